@@ -353,7 +353,9 @@ void ZEMlib_util_send_send_audio_interleaved_16s(ZEMlib_send_handle sender, cons
 void ZEMlib_util_send_send_audio_interleaved_32f(ZEMlib_send_handle sender, const ZEMlib_audio_interleaved_32f* audio);
 
 /* You provide the destination's `data`, large enough, and its `level_db` or `channel_bytes` where it has one. The call
- * fills in the samples and the other fields. */
+ * fills in the samples and the other fields. A destination whose `data` is null comes back with its format and counts
+ * zero; a null record, or a source without its samples, changes nothing. 16-bit samples are truncated and clipped, so a
+ * round trip through them is not exact. Any thread may call these. */
 void ZEMlib_util_audio_to_interleaved_16s_v2(const ZEMlib_audio_frame_v2* from, ZEMlib_audio_interleaved_16s* to);
 void ZEMlib_util_audio_to_interleaved_16s(const ZEMlib_audio_frame* from, ZEMlib_audio_interleaved_16s* to);
 void ZEMlib_util_audio_to_interleaved_32f_v2(const ZEMlib_audio_frame_v2* from, ZEMlib_audio_interleaved_32f* to);
@@ -365,11 +367,13 @@ void ZEMlib_util_audio_from_interleaved_32f(const ZEMlib_audio_interleaved_32f* 
 
 /* ---- Video conversion ------------------------------------------------------------------------------------------- */
 
-/* Each pointer is a picture's top line, and its stride, which may be negative, the bytes from one line to the next. */
+/* BT.709, limited range. Each pointer is a picture's top line, and its stride, which may be negative, the bytes from
+ * one line to the next. Nothing needs alignment. A null pointer, or a size of 0 or less, converts nothing. Any thread
+ * may call these. */
 void bgrx_to_uyvy(const unsigned char* source, int source_stride, unsigned char* destination, int destination_stride,
                   int width, int height);
 /* For a destination that already holds the conversion of `reference`: converts only where the source differs from
- * that, and answers 1 if it did anywhere, else 0. */
+ * that, up to eight pixels at a time, and answers 1 if it did anywhere, else 0. Updating the reference is up to you. */
 int bgrx_to_uyvy_cond(const unsigned char* source, int source_stride, const unsigned char* reference,
                       int reference_stride, unsigned char* destination, int destination_stride, int width, int height);
 

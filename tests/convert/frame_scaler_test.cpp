@@ -1,0 +1,161 @@
+// The scaler against pictures worked out by hand, and against its plain twin on every path.
+#include "convert/frame_scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "convert/plain_scaler.h"
+#include "support/bytes.h"
+#include "support/cpu_levels.h"
+
+namespace Vellumcore::ZEM::test {
+namespace {
+
+constexpr int plane8 = 1;
+constexpr int uyvy = 2;
+
+// One scaler serves each whole test, so a filter kept for the wrong size would show.
+class scaler : public testing::Test {
+protected:
+    bytes scale(const bytes& rows, int pixel_bytes, scaling s, row_layout from = row_layout::packed,
+                row_layout to = row_layout::packed) {
+        test_plane src(rows, s.sh, from), dst(s.dw * pixel_bytes, s.dh, to);
+        const auto entry = pixel_bytes == uyvy ? &frame_scaler::scale_uyvy : &frame_scaler::scale_plane8;
+        (scaler_.*entry)(src.data(), src.stride(), s.sw, s.sh, dst.data(), dst.stride(), s.dw, s.dh);
+        return dst.rows();
+    }
+
+    // As a plane, and as UYVY too where the widths allow.
+    void expect_like_plain(scaling s) {
+        for (const int pixel_bytes : {plane8, uyvy}) {
+            if (s.sw % pixel_bytes != 0 || s.dw % pixel_bytes != 0) continue;
+            const bytes src = hashed_bytes(s.sw * s.sh * pixel_bytes);
+            const bytes expected = plain_scale(src, pixel_bytes, s);
+            for (int i = 0; i < 3; ++i) {
+                ASSERT_TRUE(scale(src, pixel_bytes, s, row_layouts[i], row_layouts[(i + s.dw / 2) % 3]) == expected)
+                    << s.sw << "x" << s.sh << " to " << s.dw << "x" << s.dh << ", " << pixel_bytes << " bytes a pixel";
+            }
+        }
+    }
+
+    frame_scaler scaler_;
+};
+
+TEST_F(scaler, gives_the_known_pictures) {
+    struct picture {
+        scaling sizes;
+        uint32_t as_uyvy, as_plane8;
+    };
+    at_each_cpu_level([&](cpu_level) {
+        for (const auto& [s, as_uyvy, as_plane8] :
+             {picture{{70, 10, 34, 5}, 0x1da9faaa, 0xbc0af4b7}, picture{{100, 8, 66, 5}, 0x03d71109, 0xfba42359},
+              picture{{1920, 12, 640, 4}, 0x4e68a90d, 0x26a55fab},
+              picture{{8, 1024, 6, 502}, 0x8763a23e, 0x13923e9c}}) {
+            EXPECT_EQ(crc32(scale(hashed_bytes(2 * s.sw * s.sh), uyvy, s)), as_uyvy) << s.sw;
+            EXPECT_EQ(crc32(scale(hashed_bytes(s.sw * s.sh), plane8, s)), as_plane8) << s.sw;
+        }
+    });
+}
+
+TEST_F(scaler, rounds_as_each_path_should) {
+    struct example {
+        const char* shows;
+        int pixel_bytes;
+        scaling sizes;
+        std::vector<bytes> source, expected;
+    };
+    const bytes thirds8{0, 3, 0, 255, 0, 0, 1, 2, 3, 0, 255, 0};
+    const bytes thirds16{0, 10, 255, 20, 0, 30, 0, 40, 255, 50, 0, 60};
+    // clang-format off
+    const std::vector<example> examples{
+        {"halving averages rows first", plane8, {8, 2, 4, 1},
+         {{0, 0, 0, 1, 1, 2, 0, 0}, {1, 3, 0, 0, 2, 1, 0, 3}}, {{2, 1, 2, 1}}},
+        {"halving keeps chroma apart", uyvy, {4, 2, 2, 1},
+         {{10, 20, 30, 40, 50, 60, 70, 80}, {11, 21, 31, 41, 51, 61, 71, 81}}, {{31, 31, 51, 71}}},
+        {"two thirds truncates across", plane8, {12, 2, 8, 1}, {thirds8, thirds8}, {{0, 0, 191, 0, 1, 2, 63, 63}}},
+        {"two thirds of UYVY", uyvy, {6, 2, 4, 1}, {thirds16, thirds16}, {{0, 12, 223, 27, 159, 42, 0, 57}}},
+        {"two thirds with an odd last row", plane8, {3, 5, 2, 3},
+         {{0, 0, 0}, {64, 64, 64}, {128, 128, 128}, {192, 192, 192}, {255, 255, 255}},
+         {{16, 16}, {112, 112}, {208, 208}}},
+        {"two thirds rounds up downwards", plane8, {3, 3, 2, 2}, {{0, 0, 0}, {1, 1, 1}, {0, 0, 0}}, {{1, 1}, {1, 1}}},
+        {"blending truncates", plane8, {3, 2, 3, 1}, {{0, 255, 11}, {255, 0, 20}}, {{127, 127, 15}}},
+        {"an enlargement starts with black", uyvy, {2, 2, 2, 4}, {{200, 200, 200, 200}, {100, 100, 100, 100}},
+         {{128, 16, 128, 16}, {175, 175, 175, 175}, {125, 125, 125, 125}, {100, 100, 100, 100}}},
+    };
+    // clang-format on
+    // Side by side, the copies of an example fall both in whole steps and in the tail.
+    for (const int copies : {1, 11}) {
+        const auto tiled = [copies](const std::vector<bytes>& rows) {
+            bytes picture;
+            for (const bytes& row : rows) std::ranges::copy(repeated(row, copies), std::back_inserter(picture));
+            return picture;
+        };
+        for (const auto& [shows, pixel_bytes, s, source, expected] : examples) {
+            EXPECT_EQ(scale(tiled(source), pixel_bytes, {s.sw * copies, s.sh, s.dw * copies, s.dh}), tiled(expected))
+                << shows;
+        }
+    }
+}
+
+TEST_F(scaler, treats_the_edges_of_rows_and_windows_as_it_should) {
+    EXPECT_EQ(scale({0, 255}, plane8, {2, 1, 4, 1}), (bytes{0, 63, 191, 251}));
+    EXPECT_EQ(scale({77}, plane8, {1, 1, 3, 1}), (bytes{77, 77, 77}));
+
+    // At six to one the fourth output lies at 20.5, but its window starts at 2 and so ends at 17.
+    bytes ramp;
+    for (int i = 0; i < 24; ++i) ramp.push_back(10 * i);
+    EXPECT_EQ(scale(ramp, plane8, {24, 1, 4, 1}), (bytes{25, 85, 145, 170}));
+}
+
+TEST_F(scaler, fixed_ratios_match_the_plain_twin_at_every_tail) {
+    for (int sw = 2; sw <= 100; ++sw) {
+        for (const int sh : {6, 7, 8}) {
+            for (const int dw : {sw / 2, sw / 2 & ~1}) expect_like_plain({sw, sh, std::max(dw, 1), sh / 2});
+            for (const int dw : {2 * sw / 3, 2 * sw / 3 & ~1}) expect_like_plain({sw, sh, std::max(dw, 1), 2 * sh / 3});
+        }
+    }
+}
+
+TEST_F(scaler, the_general_path_matches_the_plain_twin_at_every_tail) {
+    at_each_cpu_level([&](cpu_level) {
+        for (int dw = 1; dw <= 66; ++dw) {
+            for (const int sw : {1, 2, 6, 15, 16, 18, dw, dw + 2, 2 * dw, 2 * dw + 2, 3 * dw, 6 * dw, 9 * dw + 4}) {
+                for (const auto& [sh, dh] : {std::pair{2, 2}, {7, 5}, {2, 7}}) expect_like_plain({sw, sh, dw, dh});
+            }
+        }
+    });
+}
+
+TEST_F(scaler, real_and_extreme_sizes_match_the_plain_twin) {
+    for (const scaling& s :
+         {scaling{960, 540, 640, 360}, scaling{1282, 72, 640, 36}, scaling{1280, 72, 640, 48}, scaling{1312, 9, 640, 4},
+          scaling{1000, 9, 640, 6}, scaling{1440, 108, 640, 48}, scaling{4, 1080, 2, 607}, scaling{4, 479, 4, 480},
+          scaling{82, 41, 82, 41}, scaling{70000, 2, 568, 1}, scaling{2, 70000, 2, 9}}) {
+        expect_like_plain(s);
+    }
+}
+
+TEST_F(scaler, an_odd_uyvy_width_leaves_its_last_pixel_out) {
+    const bytes src = hashed_bytes(2 * 9);
+    bytes dst(2 * 7, test_plane::unwritten);
+    scaler_.scale_uyvy(src.data(), 0, 9, 3, dst.data(), 0, 7, 1);
+
+    bytes expected = plain_scale(bytes(src.begin(), src.end() - 2), uyvy, {8, 1, 6, 1});
+    expected.resize(dst.size(), test_plane::unwritten);
+    EXPECT_EQ(dst, expected);
+}
+
+TEST_F(scaler, empty_sizes_write_nothing) {
+    const bytes src(64, 7);
+    bytes dst(64);
+    for (const scaling& s : {scaling{4, 4, 0, 2}, scaling{4, 4, 2, 0}, scaling{0, 4, 2, 2}, scaling{4, 0, 2, 2},
+                             scaling{-4, -4, -2, -2}, scaling{4, 4, INT_MIN, 2}}) {
+        scaler_.scale_uyvy(src.data(), 8, s.sw, s.sh, dst.data(), 8, s.dw, s.dh);
+        scaler_.scale_plane8(src.data(), 8, s.sw, s.sh, dst.data(), 8, s.dw, s.dh);
+    }
+    EXPECT_EQ(dst, bytes(64));
+}
+
+}  // namespace
+}  // namespace Vellumcore::ZEM::test
