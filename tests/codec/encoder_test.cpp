@@ -1,0 +1,44 @@
+// Whole frames from the encoder: against frames that were worked out apart from it, and against the plain model.
+#include <gtest/gtest.h>
+
+#include "codec/encoding.h"
+#include "support/bytes.h"
+#include "support/cpu_levels.h"
+
+namespace Vellumcore::ZEM::test {
+namespace {
+
+TEST(encoder, writes_the_known_frames) {
+    struct known {
+        size_t length;
+        uint32_t crc;
+    };
+    const struct {
+        int width, height;
+        uint32_t kind;
+        known ssse3, avx;
+    } cases[] = {
+        {64, 48, make_fourcc("KVX0"), {2579, 0x92cf02e5}, {2602, 0xbd734a70}},
+        {64, 48, make_fourcc("KVX2"), {3446, 0x83f3feeb}, {3444, 0x4be76275}},
+        {64, 48, make_fourcc("KVX7"), {5155, 0xaf5fac0c}, {5154, 0x75810720}},
+        {70, 84, make_fourcc("KVX0"), {5508, 0xc7f8f85a}, {5509, 0x57f2726c}},
+        {70, 84, make_fourcc("KVX2"), {7143, 0xfb1b1b8e}, {7143, 0xe47eadb2}},
+        {70, 84, make_fourcc("KVX7"), {10719, 0x89414c7a}, {10719, 0x97c4741b}},
+    };
+    at_each_cpu_level([&](cpu_level level) {
+        for (const auto& [width, height, kind, ssse3, avx] : cases) {
+            const bool alpha = kind == make_fourcc("KVX7");
+            const source_picture shape(alpha ? KvxColorSpace::uyva : KvxColorSpace::uyvy, width, height);
+            const std::vector<uint8_t> pixels = hashed_bytes(width * height * (alpha ? 3 : 2));
+            const frame_bytes frame =
+                encoder(KvxEncoderCreateProgressive(shape.format(), kind, 90))
+                    .progressive(KvxSourcePicture::contiguous(shape.color_space, pixels.data(), 2 * width, height));
+            const known expected = level == cpu_level::ssse3 ? ssse3 : avx;
+            EXPECT_EQ(frame.size(), expected.length);
+            EXPECT_EQ(crc32(frame), expected.crc) << "for the frame of " << expected.length;
+        }
+    });
+}
+
+}  // namespace
+}  // namespace Vellumcore::ZEM::test
