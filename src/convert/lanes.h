@@ -19,6 +19,7 @@ struct ssse3_lanes {
     static constexpr int64_t count = 1;
 
     static vector repeat(__m128i lane) { return lane; }
+    static vector words(int value) { return _mm_set1_epi16(static_cast<int16_t>(value)); }
     static vector load(const uint8_t* src) { return load16(src); }
     static void store(uint8_t* dst, vector value) { store16(dst, value); }
 
@@ -71,6 +72,9 @@ struct avx2_lanes {
     static vector load(const uint8_t* src) { return _mm256_loadu_si256(reinterpret_cast<const vector*>(src)); }
     static void store(uint8_t* dst, vector value) { _mm256_storeu_si256(reinterpret_cast<vector*>(dst), value); }
 
+    // Not _mm256_set1_epi16: short of registers, GCC 12 builds such a constant anew in every round of a loop.
+    static vector words(int value) { return _mm256_broadcastw_epi16(_mm_cvtsi32_si128(value)); }
+
     static vector load_apart(const uint8_t* first, const uint8_t* second) {
         return _mm256_set_m128i(load16(second), load16(first));
     }
@@ -107,16 +111,10 @@ struct avx2_lanes {
 
 #endif
 
-// Every word of every lane.
-template <class Lanes>
-typename Lanes::vector words_of(int value) {
-    return Lanes::repeat(_mm_set1_epi16(static_cast<int16_t>(value)));
-}
-
 // The two bytes of every word, signed or unsigned.
 template <class Lanes>
 typename Lanes::vector byte_pairs_of(int first, int second) {
-    return words_of<Lanes>((first & 0xFF) | (second & 0xFF) << 8);
+    return Lanes::words((first & 0xFF) | (second & 0xFF) << 8);
 }
 
 }  // namespace Vellumcore::ZEM

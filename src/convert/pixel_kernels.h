@@ -41,13 +41,13 @@ bool rgb_groups_to_uyvy(rgb_order order, const uint8_t* src, uint8_t* dst, uint8
     const auto chroma_weights = pixel_pair_weights<L>(order, {-26, -87, 112}, {112, -102, -10});
     // 157 is no signed byte, so for luma the pixels are the signed side: lowered by 128, which the offset makes good.
     const auto sign_bits = byte_pairs_of<L>(0x80, 0x80);
-    const auto luma_offset = words_of<L>((47 + 157 + 16) * 128 + (16 << 8));
+    const auto luma_offset = L::words((47 + 157 + 16) * 128 + (16 << 8));
     const auto high_bytes = byte_pairs_of<L>(0, 0xFF);
     const auto chroma_offset = byte_pairs_of<L>(128, 0);
     const auto left_alpha = L::repeat(_mm_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, 3, 7, 11, 15, -1, -1, -1, -1));
     const auto right_alpha = L::repeat(_mm_setr_epi8(-1, -1, -1, -1, 3, 7, 11, 15, -1, -1, -1, -1, 3, 7, 11, 15));
 
-    auto common_alpha = words_of<L>(0xFFFF);
+    auto common_alpha = L::words(0xFFFF);
     for (int64_t i = 0; i < count; i += group_pixels * L::count) {
         const uint8_t* pixels = src + 4 * i;
         prefetch_ahead(pixels);
@@ -88,7 +88,7 @@ void uyvy_groups_to_rgb(rgb_order order, const uint8_t* src, const uint8_t* alph
     const auto weigh = [](vector pairs, int luma, int chroma) {
         return L::multiply_add(pairs, byte_pairs_of<L>(luma, chroma));
     };
-    const auto plus = [](vector words, int value) { return L::add(words, words_of<L>(value)); };
+    const auto plus = [](vector words, int value) { return L::add(words, L::words(value)); };
 
     for (int64_t i = 0; i < count; i += group_pixels * L::count) {
         prefetch_ahead(src + 2 * i);
@@ -101,7 +101,7 @@ void uyvy_groups_to_rgb(rgb_order order, const uint8_t* src, const uint8_t* alph
         const auto blue = L::add(plus(weigh(y_cb, 1, 2), -288), L::shift_signed(plus(weigh(y_cb, 43, 29), 33), 8));
 
         const auto even_bytes = order == rgb_order::rgb ? L::pack(red, blue) : L::pack(blue, red);
-        const auto odd_bytes = L::pack(green, alpha != nullptr ? L::load_widened(alpha + i) : words_of<L>(255));
+        const auto odd_bytes = L::pack(green, alpha != nullptr ? L::load_widened(alpha + i) : L::words(255));
         const auto fronts = L::zip_low_bytes(even_bytes, odd_bytes);
         const auto backs = L::zip_high_bytes(even_bytes, odd_bytes);
         L::store_pairs(dst + 4 * i, L::zip_low_words(fronts, backs), L::zip_high_words(fronts, backs));
