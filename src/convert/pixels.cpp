@@ -25,22 +25,32 @@ struct pixel_plane {
     int stride;
     int pixel_bytes;
 
-    bool is_packed(int64_t width) const { return data == nullptr || stride == width * pixel_bytes; }
+    bool is_packed(int64_t width) const { return stride == width * pixel_bytes; }
 };
 
 using input = pixel_plane<const uint8_t>;
 using output = pixel_plane<uint8_t>;
 
-// Calls `run` with the start of a run in each plane and its length: once for the whole picture where the rows lie back
+// Calls `run` with the length of a run and its start in each plane: once for the whole picture where the rows lie back
 // to back, else once a row. Rows of odd width stay apart, or pairs would straddle them.
 template <class Run, class... Planes>
 void for_each_run(int64_t width, int height, Run run, Planes... planes) {
     if (width <= 0 || height <= 0) return;
     if (width % 2 == 0 && (planes.is_packed(width) && ...)) {
-        run(planes.data..., width * height);
+        run(width * height, planes.data...);
         return;
     }
-    for (int64_t y = 0; y < height; ++y) run(advanced(planes.data, y * planes.stride)..., width);
+    for (int64_t y = 0; y < height; ++y) run(width, (planes.data + y * planes.stride)...);
+}
+
+// The same, with an alpha plane as the last one if there is any.
+template <class Run, class Alpha>
+void for_each_run_with_alpha(int width, int height, Run run, input src, output dst, Alpha alpha) {
+    if (alpha.data != nullptr) {
+        for_each_run(width, height, run, src, dst, alpha);
+    } else {
+        for_each_run(width, height, run, src, dst);
+    }
 }
 
 // Where the two-lane kernel stops in a run, and where the one-lane kernel does.
@@ -84,7 +94,7 @@ void uyvy_tail_to_rgb(rgb_order order, const uint8_t* src, const uint8_t* alpha,
 
 void rgb_to_uyva(rgb_order order, input rgb, output uyvy, output alpha_plane, int width, int height, bool* opaque) {
     bool all_opaque = true;
-    const auto run = [&](const uint8_t* src, uint8_t* dst, uint8_t* alpha, int64_t count) {
+    const auto run = [&](int64_t count, const uint8_t* src, uint8_t* dst, uint8_t* alpha = nullptr) {
         const auto convert = [&](auto kernel, int64_t from, int64_t to) {
             if (from < to)
                 all_opaque &= kernel(order, src + 4 * from, dst + 2 * from, advanced(alpha, from), to - from);
@@ -94,12 +104,12 @@ void rgb_to_uyva(rgb_order order, input rgb, output uyvy, output alpha_plane, in
         convert(rgb_groups_to_uyvy<ssse3_lanes>, split.wide, split.whole);
         convert(rgb_tail_to_uyvy, split.whole, count);
     };
-    for_each_run(width, height, run, rgb, uyvy, alpha_plane);
+    for_each_run_with_alpha(width, height, run, rgb, uyvy, alpha_plane);
     if (opaque != nullptr) *opaque = all_opaque;
 }
 
 void uyva_to_rgb(rgb_order order, input uyvy, input alpha_plane, output rgb, int width, int height) {
-    const auto run = [order](const uint8_t* src, const uint8_t* alpha, uint8_t* dst, int64_t count) {
+    const auto run = [order](int64_t count, const uint8_t* src, uint8_t* dst, const uint8_t* alpha = nullptr) {
         const auto convert = [&](auto kernel, int64_t from, int64_t to, auto... more) {
             if (from < to) kernel(order, src + 2 * from, advanced(alpha, from), dst + 4 * from, to - from, more...);
         };
@@ -108,10 +118,10 @@ void uyva_to_rgb(rgb_order order, input uyvy, input alpha_plane, output rgb, int
         convert(uyvy_groups_to_rgb<ssse3_lanes>, split.wide, split.whole);
         convert(uyvy_tail_to_rgb, split.whole, count, split.whole > 0 ? src[2 * split.whole - 2] : neutral_chroma);
     };
-    for_each_run(width, height, run, uyvy, alpha_plane, rgb);
+    for_each_run_with_alpha(width, height, run, uyvy, rgb, alpha_plane);
 }
 
-bool changed_run_to_uyvy(const uint8_t* src, const uint8_t* reference, uint8_t* dst, int64_t count) {
+bool changed_run_to_uyvy(int64_t count, const uint8_t* src, const uint8_t* reference, uint8_t* dst) {
     bool changed = false;
     const auto convert_if_changed = [&](auto kernel, int64_t from, int64_t pixels) {
         if (std::memcmp(src + 4 * from, reference + 4 * from, 4 * pixels) == 0) return;
@@ -176,7 +186,7 @@ void uyva_to_rgba(const uint8_t* src, int src_stride, const uint8_t* alpha, int 
 }
 
 void copy_plane(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int64_t row_bytes, int height) {
-    const auto copy_bytes = [](const uint8_t* from, uint8_t* to, int64_t count) { std::memcpy(to, from, count); };
+    const auto copy_bytes = [](int64_t count, const uint8_t* from, uint8_t* to) { std::memcpy(to, from, count); };
     for_each_run(row_bytes, height, copy_bytes, input{src, src_stride, 1}, output{dst, dst_stride, 1});
 }
 
