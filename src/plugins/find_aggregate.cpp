@@ -110,6 +110,7 @@ void find_aggregate::gather() {
         std::ranges::move(copy_sources(plugin), std::back_inserter(collected));
     }
     std::vector<ZEMlib_source> array;
+    array.reserve(collected.size() + file_sources_.size());
     for (const listed_source& source : collected) array.push_back({source.name.c_str(), source.address.c_str()});
     for (const listed_source& source : file_sources_) array.push_back({source.name.c_str(), source.address.c_str()});
 

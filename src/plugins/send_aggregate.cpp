@@ -167,7 +167,7 @@ private:
             return;
         }
         for (const auto& child : children_) (*child.*send)(frame, count);
-    }
+    }  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks): there is always a child, and the last one frees the count.
 
     sender_reports reports_;
     std::vector<std::unique_ptr<send_child_instance>> children_;

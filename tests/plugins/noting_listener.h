@@ -22,8 +22,9 @@ public:
     ~noting_listener() { list_->remove_listener(this); }
 
     void on_find_changed() override {
+        const std::string text = list_text(list_);
         const std::lock_guard lock(mutex_);
-        heard_ = list_text(list_);
+        heard_ = text;
     }
 
     std::string heard() {
