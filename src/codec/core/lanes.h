@@ -33,6 +33,10 @@ inline Vector load_widened(const void* from) {
 inline void store_apart(uint8_t* to, int distance, Vector value) {
     _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(to + distance), reinterpret_cast<__m128i*>(to), value);
 }
+// The first eight bytes of each lane side by side at `to`, and the last eight likewise 16 bytes further on.
+inline void store_two_lines(uint8_t* to, Vector value) {
+    store(to, _mm256_permute4x64_epi64(value, 0xD8));
+}
 #else
 #define KVX_LANES(operation) _mm_##operation
 using Vector = __m128i;
@@ -51,6 +55,10 @@ inline Vector load_widened(const void* from) {
 }
 inline void store_apart(uint8_t* to, int /*distance*/, Vector value) {
     store(to, value);
+}
+inline void store_two_lines(uint8_t* to, Vector value) {
+    _mm_storel_epi64(reinterpret_cast<Vector*>(to), value);
+    _mm_storel_epi64(reinterpret_cast<Vector*>(to + 16), _mm_unpackhi_epi64(value, value));
 }
 #endif
 
@@ -109,6 +117,30 @@ inline Vector shuffle_bytes(Vector bytes, Vector order) {
 // Sixteen bits for each lane.
 inline uint32_t zero_bytes(Vector a) {
     return KVX_LANES(movemask_epi8)(KVX_LANES(cmpeq_epi8)(a, Vector{}));
+}
+
+inline Vector all_32(int32_t value) {
+    return KVX_LANES(set1_epi32)(value);
+}
+// One of a lane's four 32-bit values in all four places.
+template <int index>
+Vector repeat_32(Vector a) {
+    return KVX_LANES(shuffle_epi32)(a, index * 0x55);
+}
+inline Vector subtract_32(Vector a, Vector b) {
+    return KVX_LANES(sub_epi32)(a, b);
+}
+inline Vector multiply_low(Vector a, Vector b) {
+    return KVX_LANES(mullo_epi16)(a, b);
+}
+inline Vector add_saturated(Vector a, Vector b) {
+    return KVX_LANES(adds_epi16)(a, b);
+}
+inline Vector subtract_saturated(Vector a, Vector b) {
+    return KVX_LANES(subs_epi16)(a, b);
+}
+inline Vector pack_to_unsigned_bytes(Vector low, Vector high) {
+    return KVX_LANES(packus_epi16)(low, high);
 }
 
 #undef KVX_LANES

@@ -33,6 +33,10 @@ struct KvxPictureView {
                 {data + lines * stride, stride * traits.second_bytes_per_pixel / traits.bytes_per_pixel}};
     }
 
+    bool has_planes_of(KvxColorSpace color_space) const {
+        return first.data && (second.data || KvxTraitsOf(color_space).second_bytes_per_pixel == 0);
+    }
+
     KvxPictureView field(int index) const { return {first.field(index), second.field(index)}; }
 };
 
