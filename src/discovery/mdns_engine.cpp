@@ -1,0 +1,102 @@
+// The engine's client thread.
+#include "discovery/mdns_engine.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "platform/debugger.h"
+
+namespace Vellumcore::ZEM {
+namespace {
+
+constexpr int64_t first_tick_ms = 60;
+constexpr int64_t tick_interval_ms = 1000;
+constexpr int64_t connect_interval_ms = 30;
+constexpr int64_t connect_timeout_ms = 1000;
+// A query is wasted while its answers cannot be heard, so ticks wait this long for a relay.
+constexpr int64_t relay_patience_ms = 3000;
+
+void trace(const char* operation, const void* user) {
+    std::array<char, 64> text{};
+    std::snprintf(text.data(), text.size(), "%s: 0x%p\n", operation, user);
+    platform::debugger_print(text.data());
+}
+
+}  // namespace
+
+mdns_engine::mdns_engine(int64_t scan_interval_ms) : scan_interval_ms_(scan_interval_ms) {
+    update_interfaces();
+    connect_relay();
+    next_tick_ms_ = discovery_clock_ms() + first_tick_ms;
+    thread_.start(platform::thread_priority::below_normal, [this] { client_pass(); });
+}
+
+void mdns_engine::AddInterface(user* added) {
+    const std::lock_guard lock(users_mutex_);
+    users_.push_back(added);
+    trace("AddInterface", added);
+}
+
+void mdns_engine::RemoveInterface(user* removed) {
+    const std::lock_guard lock(users_mutex_);
+    trace("RemoveInterface", removed);
+    std::erase(users_, removed);
+}
+
+template <class Call>
+void mdns_engine::call_users(Call call) {
+    const std::lock_guard lock(users_mutex_);
+    for (user* each : users_) call(*each, discovery_clock_ms());
+}
+
+// Handles one frame at most, so that steady traffic cannot hold up a tick.
+void mdns_engine::client_pass() {
+    if (const auto frame = relay_.next_frame()) {
+        deliver(*frame);
+    } else {
+        platform::socket_watch watch = relay_.watch();
+        const int64_t wake_ms = relay_.is_open() ? next_tick_ms_ : std::min(next_tick_ms_, next_connect_ms_);
+        thread_.wait({&watch, 1}, wake_ms - discovery_clock_ms());
+        relay_.transfer(discovery_clock_ms());
+    }
+    if (thread_.is_stopping()) return;
+    if (!relay_.is_open() && discovery_clock_ms() >= next_connect_ms_) connect_relay();
+    if (discovery_clock_ms() >= next_tick_ms_) tick();
+}
+
+void mdns_engine::deliver(const mdns_relay_frame& frame) {
+    deaf_since_ms_.reset();
+    if (frame.datagram.empty()) return;
+    mdns_message message;
+    message.parse(frame.datagram);  // What was whole in a damaged message still counts.
+    message.source_address = frame.source.address;
+    call_users([&](user& each, int64_t now_ms) { each.on_mdns(message, now_ms); });
+}
+
+void mdns_engine::tick() {
+    if (!deaf_since_ms_ || discovery_clock_ms() - *deaf_since_ms_ > relay_patience_ms) {
+        call_users([](user& each, int64_t now_ms) { each.on_tick(now_ms); });
+    }
+    if (discovery_clock_ms() > next_scan_ms_) update_interfaces();
+    relay_.send({}, discovery_clock_ms());
+    next_tick_ms_ = discovery_clock_ms() + tick_interval_ms;
+}
+
+void mdns_engine::update_interfaces() {
+    next_scan_ms_ = discovery_clock_ms() + scan_interval_ms_;
+    const auto adapters = platform::list_adapters();
+    const bool changed = adapters && interfaces_.update(*adapters);
+    if (changed && master_) master_->listen_on(interfaces_.addresses());
+    const bool answered = interfaces_.probe_gateways();
+    if (changed || answered) call_users([](user& each, int64_t now_ms) { each.on_interfaces_changed(now_ms); });
+}
+
+void mdns_engine::connect_relay() {
+    if (!deaf_since_ms_) deaf_since_ms_ = discovery_clock_ms();
+    if (!master_) master_ = relay_master::try_start(interfaces_.addresses());
+    if (auto socket = thread_.connect(relay_endpoint, connect_timeout_ms)) relay_ = relay_connection(std::move(socket));
+    next_connect_ms_ = discovery_clock_ms() + connect_interval_ms;
+}
+
+}  // namespace Vellumcore::ZEM
