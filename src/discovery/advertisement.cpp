@@ -66,9 +66,15 @@ void mdns::on_tick(int64_t now_ms) {
     announce_if_due(now_ms);
 }
 
-void mdns::on_interfaces_changed(int64_t now_ms) {
+void mdns::on_interfaces_changed(const std::vector<platform::ipv4_address>& lost_addresses, int64_t now_ms) {
     const std::lock_guard lock(mutex_);
     send_records(dns::withdrawal_ttl);
+    // Finders file a source under its address, and would go on offering one that is dead.
+    for (const platform::ipv4_address address : lost_addresses) {
+        mdns_packet withdrawal = records_.to_packet(dns::withdrawal_ttl);
+        withdrawal.write_a(records_.host_name, address);
+        send_answer(withdrawal, nullptr);
+    }
     schedule_.restart(now_ms, send_schedule::retry_delay_ms);
     if (now_ms - last_tick_ms_ >= decision_interval_ms) announce_if_due(now_ms);
 }
@@ -95,7 +101,7 @@ void mdns::announce_if_due(int64_t now_ms) {
 }
 
 void mdns::send_records(uint32_t ttl, platform::ipv4_address target) {
-    if (!send_answer(records_.to_packet(ttl), records_.host_name, target)) schedule_.on_send_failed();
+    if (!send_answer(records_.to_packet(ttl), &records_.host_name, target)) schedule_.on_send_failed();
 }
 
 }  // namespace Vellumcore::ZEM

@@ -31,7 +31,7 @@ public:
 private:
     void on_mdns(const mdns_message& message, int64_t now_ms) override;
     void on_tick(int64_t now_ms) override;
-    void on_interfaces_changed(int64_t now_ms) override;
+    void on_interfaces_changed(const std::vector<platform::ipv4_address>& lost_addresses, int64_t now_ms) override;
 
     void note_query(const mdns_message& message, int64_t now_ms);
     void announce_if_due(int64_t now_ms);

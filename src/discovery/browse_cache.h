@@ -25,7 +25,9 @@ struct discovery_host_record {
 class browse_cache {
 public:
     struct ascending {
-        bool operator()(platform::ipv4_address a, platform::ipv4_address b) const { return byte_swap(a) < byte_swap(b); }
+        bool operator()(platform::ipv4_address a, platform::ipv4_address b) const {
+            return byte_swap(a) < byte_swap(b);
+        }
     };
     using host_map = std::map<platform::ipv4_address, std::vector<discovery_host_record>, ascending>;
 

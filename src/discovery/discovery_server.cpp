@@ -55,7 +55,9 @@ std::vector<discovery_service_record> list_local_services(const browse_cache& ca
     return services;
 }
 
-std::shared_ptr<discovery> discovery::instance() { return weak_singleton<discovery>::instance(); }
+std::shared_ptr<discovery> discovery::instance() {
+    return weak_singleton<discovery>::instance();
+}
 
 discovery::discovery()
     : local_addresses_(read_served_addresses()),
@@ -74,7 +76,9 @@ discovery::~discovery() {
     server_->close();
 }
 
-int discovery::server_port() const { return server_ ? server_->local_port() : -1; }
+int discovery::server_port() const {
+    return server_ ? server_->local_port() : -1;
+}
 
 void discovery::on_mdns(const mdns_message& message, int64_t now_ms) {
     if (!cache_.merge(message, now_ms)) return;
@@ -90,7 +94,7 @@ void discovery::on_tick(int64_t now_ms) {
     if (!send_query(cache_.make_query(local_addresses_, now_ms))) schedule_.on_send_failed();
 }
 
-void discovery::on_interfaces_changed(int64_t now_ms) {
+void discovery::on_interfaces_changed(const std::vector<platform::ipv4_address>& /*lost_addresses*/, int64_t now_ms) {
     {
         const std::lock_guard lock(mutex_);
         local_addresses_ = read_served_addresses();

@@ -32,7 +32,7 @@ public:
 private:
     void on_mdns(const mdns_message& message, int64_t now_ms) override;
     void on_tick(int64_t now_ms) override;
-    void on_interfaces_changed(int64_t now_ms) override;
+    void on_interfaces_changed(const std::vector<platform::ipv4_address>& lost_addresses, int64_t now_ms) override;
 
     std::unique_ptr<i_context> create_context(const std::shared_ptr<connection>& client) override;
     void on_connected(const std::shared_ptr<connection>& client) override;

@@ -22,7 +22,8 @@ public:
         std::vector<plugins::listed_source> texts = finder_->get_sources();
         std::vector<ZEMlib_source> result;
         result.reserve(texts.size() + 1);
-        for (const plugins::listed_source& source : texts) result.push_back({source.name.c_str(), source.address.c_str()});
+        for (const plugins::listed_source& source : texts)
+            result.push_back({source.name.c_str(), source.address.c_str()});
         result.push_back({nullptr, nullptr});
         texts_.swap(texts);
         result_.swap(result);
@@ -36,7 +37,9 @@ private:
     std::vector<ZEMlib_source> result_;
 };
 
-zem_find_local* object_of(ZEMlib_find_handle finder) { return reinterpret_cast<zem_find_local*>(finder); }
+zem_find_local* object_of(ZEMlib_find_handle finder) {
+    return reinterpret_cast<zem_find_local*>(finder);
+}
 
 }  // namespace
 
@@ -55,7 +58,9 @@ ZEMlib_find_handle ZEMlib_find_create(const ZEMlib_find_settings_v1* settings) {
     return ZEMlib_find_create_v2(&whole);
 }
 
-void ZEMlib_find_destroy(ZEMlib_find_handle finder) { delete object_of(finder); }
+void ZEMlib_find_destroy(ZEMlib_find_handle finder) {
+    delete object_of(finder);
+}
 
 bool ZEMlib_find_wait_for_sources(ZEMlib_find_handle finder, uint32_t timeout_ms) {
     return finder && guarded([&] { return object_of(finder)->wait_for_sources(timeout_ms); });

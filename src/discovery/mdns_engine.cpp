@@ -86,10 +86,16 @@ void mdns_engine::tick() {
 void mdns_engine::update_interfaces() {
     next_scan_ms_ = discovery_clock_ms() + scan_interval_ms_;
     const auto adapters = platform::list_adapters();
-    const bool changed = adapters && interfaces_.update(*adapters);
+    const auto changes = adapters ? interfaces_.update(*adapters) : mdns_interfaces::changes{};
+    const bool changed = changes.added || !changes.removed.empty();
     if (changed && master_) master_->listen_on(interfaces_.addresses());
     const bool answered = interfaces_.probe_gateways();
-    if (changed || answered) call_users([](user& each, int64_t now_ms) { each.on_interfaces_changed(now_ms); });
+    if (!changed && !answered) return;
+
+    // The withdrawal of an address can reach its subnet only once another address has taken its place.
+    lost_addresses_.insert(lost_addresses_.end(), changes.removed.begin(), changes.removed.end());
+    call_users([&](user& each, int64_t now_ms) { each.on_interfaces_changed(lost_addresses_, now_ms); });
+    if (changes.added) lost_addresses_.clear();
 }
 
 void mdns_engine::connect_relay() {

@@ -48,6 +48,7 @@ private:
     // The rest belongs to the client thread.
     std::unique_ptr<relay_master> master_;
     relay_connection relay_;
+    std::vector<platform::ipv4_address> lost_addresses_;
     std::optional<int64_t> deaf_since_ms_;  // From the loss of the relay to the first frame of the next.
     int64_t next_connect_ms_ = 0;
     int64_t next_scan_ms_ = 0;

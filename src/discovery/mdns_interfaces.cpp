@@ -28,16 +28,21 @@ bool mdns_send_packet(const mdns_packet& packet, const platform::datagram_socket
 
 }  // namespace
 
-bool mdns_interfaces::update(const std::vector<platform::network_adapter>& adapters) {
+mdns_interfaces::changes mdns_interfaces::update(const std::vector<platform::network_adapter>& adapters) {
     const auto stands_for = [](const mdns_interface& entry, const platform::network_adapter& adapter) {
         return is_usable(adapter) && entry.key == adapter.key && entry.local == adapter.addresses.back();
     };
     const std::lock_guard lock(mutex_);
-    bool changed = std::erase_if(entries_, [&](const mdns_interface& entry) {
-                       return std::ranges::none_of(adapters, [&](const auto& adapter) { return stands_for(entry, adapter); });
-                   }) > 0;
+    changes result;
+    std::erase_if(entries_, [&](const mdns_interface& entry) {
+        const bool gone =
+            std::ranges::none_of(adapters, [&](const auto& adapter) { return stands_for(entry, adapter); });
+        if (gone) result.removed.push_back(entry.local.address);
+        return gone;
+    });
     for (const platform::network_adapter& adapter : adapters) {
-        const auto known = std::ranges::find_if(entries_, [&](const auto& entry) { return stands_for(entry, adapter); });
+        const auto known =
+            std::ranges::find_if(entries_, [&](const auto& entry) { return stands_for(entry, adapter); });
         if (known != entries_.end()) {
             known->gateway = adapter.gateway;
         } else if (is_usable(adapter)) {
@@ -45,10 +50,10 @@ bool mdns_interfaces::update(const std::vector<platform::network_adapter>& adapt
             auto socket = platform::datagram_socket::open_multicast_sender(local.address, mdns_group);
             if (!socket) continue;
             entries_.push_back({adapter.key, local, adapter.gateway, std::move(socket)});
-            changed = true;
+            result.added = true;
         }
     }
-    return changed;
+    return result;
 }
 
 bool mdns_interfaces::probe_gateways() {

@@ -16,8 +16,13 @@ inline constexpr platform::ipv4_endpoint mdns_group{platform::make_address(224, 
 // Any thread may send. Everything else is for one thread alone.
 class mdns_interfaces {
 public:
-    // Makes the list follow the adapters, and answers whether it changed. A new address is a new interface.
-    bool update(const std::vector<platform::network_adapter>& adapters);
+    struct changes {
+        bool added = false;
+        std::vector<platform::ipv4_address> removed;
+    };
+
+    // Makes the list follow the adapters. A changed address is a removal and an addition.
+    changes update(const std::vector<platform::network_adapter>& adapters);
 
     // Whether any gateway has now answered for the first time. What was sent before that may have been lost.
     bool probe_gateways();

@@ -32,7 +32,9 @@ mdns_listener::mdns_listener(bool hide_local, const char* groups, const char* ad
     AddInterface();
 }
 
-mdns_listener::~mdns_listener() { RemoveInterface(); }
+mdns_listener::~mdns_listener() {
+    RemoveInterface();
+}
 
 std::vector<source_record> mdns_listener::copy_sources() const {
     const std::lock_guard lock(mutex_);
@@ -77,7 +79,8 @@ void mdns_listener::on_tick(int64_t now_ms) {
     update_interfaces(now_ms);
 }
 
-void mdns_listener::on_interfaces_changed(int64_t now_ms) {
+void mdns_listener::on_interfaces_changed(const std::vector<platform::ipv4_address>& /*lost_addresses*/,
+                                          int64_t now_ms) {
     const std::lock_guard lock(mutex_);
     schedule_.send_twice(send_schedule::retry_delay_ms);
     // The sources of this machine are about to be announced from the new addresses, and must be known as local then.
@@ -113,7 +116,8 @@ std::vector<source_record> mdns_listener::collect_sources() const {
     }
     for (const platform::ipv4_endpoint& server : servers_) {
         const auto listed = remote_records_.find(server);
-        if (listed != remote_records_.end()) sources.insert(sources.end(), listed->second.begin(), listed->second.end());
+        if (listed != remote_records_.end())
+            sources.insert(sources.end(), listed->second.begin(), listed->second.end());
     }
     std::erase_if(sources, [&](const source_record& source) { return !share_a_group(groups_, source.groups); });
     return sources;

@@ -36,7 +36,7 @@ public:
 private:
     void on_mdns(const mdns_message& message, int64_t now_ms) override;
     void on_tick(int64_t now_ms) override;
-    void on_interfaces_changed(int64_t now_ms) override;
+    void on_interfaces_changed(const std::vector<platform::ipv4_address>& lost_addresses, int64_t now_ms) override;
     void on_remote_update(const platform::ipv4_endpoint& server, std::vector<source_record> records) override;
 
     // These need the mutex.

@@ -21,7 +21,9 @@ mdns_listener_plugin::mdns_listener_plugin(plugin_find_interface* plugin_list, c
     plugin_list_->add_listener(this);
 }
 
-mdns_listener_plugin::~mdns_listener_plugin() { plugin_list_->remove_listener(this); }
+mdns_listener_plugin::~mdns_listener_plugin() {
+    plugin_list_->remove_listener(this);
+}
 
 std::vector<plugins::listed_source> mdns_listener_plugin::get_sources() const {
     std::vector<plugins::listed_source> sources;

@@ -16,7 +16,8 @@ public:
     // Null when the library cannot run on this processor.
     static std::unique_ptr<mdns_listener_plugin> create(const char* groups, bool hide_local, const char* addresses);
 
-    mdns_listener_plugin(plugin_find_interface* plugin_list, const char* groups, bool hide_local, const char* addresses);
+    mdns_listener_plugin(plugin_find_interface* plugin_list, const char* groups, bool hide_local,
+                         const char* addresses);
     ~mdns_listener_plugin();
 
     // Sorted by name. Each name of the network comes once, whatever its letter case; a plug-in may repeat it.

@@ -125,7 +125,9 @@ void read_answer(dns_reader& in, mdns_message& message) {
     if (target) message.answers.push_back({std::move(record->name), record->type, record->ttl, std::move(*target)});
 }
 
-void skip_authority(dns_reader& in, mdns_message& /*message*/) { read_record(in); }
+void skip_authority(dns_reader& in, mdns_message& /*message*/) {
+    read_record(in);
+}
 
 void read_options(dns_reader options, mdns_message& message) {
     while (!options.at_end()) {
@@ -182,7 +184,9 @@ bool mdns_message::has_ptr_answer(const mdns_name& name, const mdns_name& target
     });
 }
 
-mdns_name zem_service_type() { return {"_zem", "_tcp", "local"}; }
+mdns_name zem_service_type() {
+    return {"_zem", "_tcp", "local"};
+}
 
 std::vector<mdns_service> mdns_extract_services(const mdns_message& message, const mdns_name& service_type,
                                                 int64_t now_ms) {

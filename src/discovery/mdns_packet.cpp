@@ -13,7 +13,9 @@ constexpr uint16_t opt_payload_size = 512;  // An OPT record carries this in pla
 
 }  // namespace
 
-mdns_packet::mdns_packet(uint16_t flags) : bytes_(dns::header_size) { store_be<uint16_t>(&bytes_[2], flags); }
+mdns_packet::mdns_packet(uint16_t flags) : bytes_(dns::header_size) {
+    store_be<uint16_t>(&bytes_[2], flags);
+}
 
 template <class Fill>
 bool mdns_packet::write_entry(section where, Fill fill) {
@@ -73,7 +75,8 @@ bool mdns_packet::write_txt(const mdns_name& name, uint32_t ttl, const std::vect
 }
 
 bool mdns_packet::write_a(const mdns_name& host, platform::ipv4_address address) {
-    return write_record(section::additional, host, dns::type_a, unique_class, dns::record_ttl, [&] { put32(byte_swap(address)); });
+    return write_record(section::additional, host, dns::type_a, unique_class, dns::record_ttl,
+                        [&] { put32(byte_swap(address)); });
 }
 
 bool mdns_packet::write_nsec(const mdns_name& host) {

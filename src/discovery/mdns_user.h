@@ -23,7 +23,8 @@ public:
     virtual void on_mdns(const mdns_message& message, int64_t now_ms) = 0;
     // About once a second.
     virtual void on_tick(int64_t now_ms) = 0;
-    virtual void on_interfaces_changed(int64_t now_ms) = 0;
+    // With the addresses that the machine has lately lost.
+    virtual void on_interfaces_changed(const std::vector<platform::ipv4_address>& lost_addresses, int64_t now_ms) = 0;
 
 protected:
     mDNS_interface_desc();
@@ -34,8 +35,8 @@ protected:
     void AddInterface();
     void RemoveInterface();
 
-    // As mdns_engine::send, after a pause of 2 or 3 ms.
-    bool send_answer(const mdns_packet& packet, const mdns_name& host_name, platform::ipv4_address target = 0);
+    // As mdns_interfaces::send, after a pause of 2 or 3 ms.
+    bool send_answer(const mdns_packet& packet, const mdns_name* host_name, platform::ipv4_address target = 0);
     // False when any of the packets failed.
     bool send_query(const std::vector<mdns_packet>& packets);
 

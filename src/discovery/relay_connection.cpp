@@ -19,7 +19,9 @@ constexpr int64_t stall_limit_ms = 1000;
 
 }  // namespace
 
-relay_connection::relay_connection(platform::tcp_socket socket) : socket_(std::move(socket)) { socket_.set_no_delay(); }
+relay_connection::relay_connection(platform::tcp_socket socket) : socket_(std::move(socket)) {
+    socket_.set_no_delay();
+}
 
 void relay_connection::send(const mdns_relay_frame& frame, int64_t now_ms) {
     if (!is_open()) return;
@@ -78,8 +80,9 @@ std::optional<mdns_relay_frame> relay_connection::next_frame() {
     }
     if (rest.size() < length) return std::nullopt;
     consumed_ += length;
-    return mdns_relay_frame{{load_le<platform::ipv4_address>(&rest[address_offset]), load_be<uint16_t>(&rest[port_offset])},
-                            rest.first(length).subspan(mdns_relay_frame::header_size)};
+    return mdns_relay_frame{
+        {load_le<platform::ipv4_address>(&rest[address_offset]), load_be<uint16_t>(&rest[port_offset])},
+        rest.first(length).subspan(mdns_relay_frame::header_size)};
 }
 
 }  // namespace Vellumcore::ZEM

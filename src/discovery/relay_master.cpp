@@ -37,7 +37,9 @@ std::unique_ptr<relay_master> relay_master::try_start(const std::vector<platform
 }
 
 relay_master::relay_master(platform::tcp_socket listener, platform::datagram_socket multicast)
-    : listener_(std::move(listener)), multicast_(std::move(multicast)), datagram_(mdns_relay_frame::max_datagram_size) {}
+    : listener_(std::move(listener)),
+      multicast_(std::move(multicast)),
+      datagram_(mdns_relay_frame::max_datagram_size) {}
 
 void relay_master::listen_on(const std::vector<platform::ipv4_address>& interfaces) {
     // A socket has room for few memberships, and an address may have moved to another adapter.

@@ -25,8 +25,8 @@ std::string write_service_list_xml(const std::vector<platform::ipv4_address>& ad
                                    const std::vector<discovery_service_record>& services);
 
 // The sources of a document, all taken to run on the server's own address. Empty when the text is no service list.
-std::optional<std::vector<source_record>> parse_service_list_xml(platform::ipv4_address server_address, uint16_t server_port,
-                                                                 std::string_view text);
+std::optional<std::vector<source_record>> parse_service_list_xml(platform::ipv4_address server_address,
+                                                                 uint16_t server_port, std::string_view text);
 
 // Every server lists 127.0.0.1, but a client on another machine would dial itself there. Removes the loopback
 // addresses from what a server listed, unless the server runs on this machine.

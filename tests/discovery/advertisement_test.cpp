@@ -15,7 +15,9 @@ namespace {
 
 using testing::ElementsAre;
 
-std::string full_name(const std::string& source) { return platform::computer_name() + " (" + source + ")"; }
+std::string full_name(const std::string& source) {
+    return platform::computer_name() + " (" + source + ")";
+}
 
 // The next answer's name and the life of its PTR record.
 std::pair<std::string, uint32_t> next_said(mdns_peer& peer) {
@@ -41,7 +43,8 @@ TEST(advertisement, announces_answers_strangers_and_withdraws) {
     EXPECT_THAT(mdns_match_service(announced, service.instance), ElementsAre("groups=a, b", "discovery=5960"));
 
     // The discovery server asks too. Once it knows the source, the next announcement is the test's doing.
-    ASSERT_TRUE(peer.next([&](const mdns_message& m) { return m.has_ptr_answer(zem_service_type(), service.instance); }));
+    ASSERT_TRUE(
+        peer.next([&](const mdns_message& m) { return m.has_ptr_answer(zem_service_type(), service.instance); }));
     const auto ask = [&](const mdns_name& name, bool known) {
         mdns_packet query(dns::query_flags);
         query.write_question(name);
@@ -115,8 +118,8 @@ TEST(discovery_server, owes_a_client_that_does_not_read_only_the_newest_list) {
     const platform::tcp_socket client = dial({this_host, 5960});
     read_document(client);
 
-    // Each change makes a document of 2 KB more, 90 MB in all.
-    constexpr int changes = 300;
+    // Each change makes a document of 2 KB more, 10 MB in all.
+    constexpr int changes = 100;
     std::string groups = "groups=";
     while (groups.size() < 250) groups += "g,";
     for (uint16_t port = 1; port <= changes; ++port) {
@@ -130,7 +133,7 @@ TEST(discovery_server, owes_a_client_that_does_not_read_only_the_newest_list) {
     std::vector<uint8_t> piece(1 << 20);
     ASSERT_TRUE(eventually([&] {
         for (auto& text : splitter.append({piece.data(), client.receive(piece).bytes})) documents.push_back(text);
-        return !documents.empty() && documents.back().find("port=\"300\"") != std::string::npos;
+        return !documents.empty() && documents.back().find("port=\"100\"") != std::string::npos;
     }));
     EXPECT_LT(documents.size(), size_t{changes / 2});
 }

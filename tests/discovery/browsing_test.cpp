@@ -82,8 +82,11 @@ TEST(browse_cache, a_long_query_takes_several_packets_with_one_identifier) {
 TEST(browse_cache, a_server_lists_the_last_source_heard_on_each_local_port) {
     browse_cache cache;
     int64_t now_ms = start_ms;
-    for (const fake_source& source : {fake_source{"crashed", this_host, 1}, {"Zebra", this_host, 1}, {"ant", this_host, 2},
-                                      {"ant", second_own_address, 2}, {"far", other_host, 3}}) {
+    for (const fake_source& source : {fake_source{"crashed", this_host, 1},
+                                      {"Zebra", this_host, 1},
+                                      {"ant", this_host, 2},
+                                      {"ant", second_own_address, 2},
+                                      {"far", other_host, 3}}) {
         cache.merge(source.message(), ++now_ms);
     }
     const auto named = [](const char* name) { return testing::Field(&discovery_service_record::name, name); };

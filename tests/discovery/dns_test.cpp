@@ -12,7 +12,9 @@ using namespace std::string_literals;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-std::string text_of(const mdns_packet& packet) { return {packet.bytes().begin(), packet.bytes().end()}; }
+std::string text_of(const mdns_packet& packet) {
+    return {packet.bytes().begin(), packet.bytes().end()};
+}
 
 std::string header(char questions, char answers, char authorities = 0, char additionals = 0) {
     return "\0\0\x84\0"s + '\0' + questions + '\0' + answers + '\0' + authorities + '\0' + additionals;
@@ -22,7 +24,9 @@ std::string record(const std::string& name, char type, const std::string& data) 
     return name + '\0' + type + "\0\1\0\0\0\x78"s + char(data.size() >> 8) + char(data.size()) + data;
 }
 
-std::string label(size_t size) { return char(size) + std::string(size, 'x'); }
+std::string label(size_t size) {
+    return char(size) + std::string(size, 'x');
+}
 
 TEST(dns, an_announcement_has_these_bytes) {
     const announcement source{make_instance_name("MY PC", "Cam 1"), make_host_name("MY PC", 5961), 5961,
@@ -34,9 +38,9 @@ TEST(dns, an_announcement_has_these_bytes) {
     // The service type lies at 0x0C, "local" at 0x16, the instance at 0x27 and the host at 0x49.
     const std::string unique_for_4500_s = "\x80\x01\0\0\x11\x94"s;
     EXPECT_EQ(text_of(packet),
-              "\0\0\x84\0\0\0\0\1\0\0\0\4"s +                                                                   //
-                  "\4_zem\4_tcp\5local\0\0\x0C\0\1\0\0\x11\x94\0\x10\x0DMY PC (Cam 1)\xC0\x0C"s +               //
-                  "\xC0\x27\0\x21"s + unique_for_4500_s + "\0\x13\0\0\0\0\x17\x49\x0AMY-PC-5961\xC0\x16"s +     //
+              "\0\0\x84\0\0\0\0\1\0\0\0\4"s +                                                                //
+                  "\4_zem\4_tcp\5local\0\0\x0C\0\1\0\0\x11\x94\0\x10\x0DMY PC (Cam 1)\xC0\x0C"s +            //
+                  "\xC0\x27\0\x21"s + unique_for_4500_s + "\0\x13\0\0\0\0\x17\x49\x0AMY-PC-5961\xC0\x16"s +  //
                   "\xC0\x27\0\x10"s + unique_for_4500_s + "\0\x29\016company=quorix\012groups=a,b\016discovery=5960"s +
                   "\xC0\x49\0\x01"s + unique_for_4500_s + "\0\4\xC0\xA8\1\5"s +  //
                   "\xC0\x49\0\x2F"s + unique_for_4500_s + "\0\5\xC0\x49\0\1\x40"s);
@@ -118,7 +122,9 @@ TEST(dns, a_name_ends_after_sixteen_jumps) {
 
 TEST(dns, a_service_needs_its_three_records) {
     const mdns_message whole = fake_source{"A", other_host, 7000, UINT32_MAX, {"x", "", "y"}}.message();
-    const auto extract = [](const mdns_message& message) { return mdns_extract_services(message, zem_service_type(), 5); };
+    const auto extract = [](const mdns_message& message) {
+        return mdns_extract_services(message, zem_service_type(), 5);
+    };
     const mdns_service service = extract(whole).at(0);
     EXPECT_EQ(service.address, other_host);
     EXPECT_EQ(service.port, 7000);

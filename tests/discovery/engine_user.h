@@ -23,7 +23,7 @@ private:
         ++messages;
     }
     void on_tick(int64_t) override { ++ticks; }
-    void on_interfaces_changed(int64_t) override { ++changes; }
+    void on_interfaces_changed(const std::vector<platform::ipv4_address>&, int64_t) override { ++changes; }
 };
 
 }  // namespace Vellumcore::ZEM::test

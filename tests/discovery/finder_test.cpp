@@ -48,7 +48,8 @@ TEST(finder, asks_twice_after_news_and_again_when_a_source_expires) {
 
     const fake_source source{"A"};
     peer.announce(source);
-    for (int i = 0; i < 2; ++i) EXPECT_TRUE(peer.next_query().value().has_ptr_answer(zem_service_type(), source.instance()));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(peer.next_query().value().has_ptr_answer(zem_service_type(), source.instance()));
     EXPECT_TRUE(comes_to_list(finder, {"A at 192.0.2.2:5961"}));
 
     peer.announce({.name = "A", .ttl = 2});

@@ -16,7 +16,8 @@ inline testing::AssertionResult comes_to_list(mdns_listener& finder, const std::
     std::vector<std::string> listed;
     do {
         listed.clear();
-        for (const source_record& source : finder.copy_sources()) listed.push_back(source.name + " at " + source.address);
+        for (const source_record& source : finder.copy_sources())
+            listed.push_back(source.name + " at " + source.address);
         if (listed == expected) return testing::AssertionSuccess();
     } while (finder.wait_for_change(patience_ms));
     return testing::AssertionFailure() << "the finder lists " << testing::PrintToString(listed);

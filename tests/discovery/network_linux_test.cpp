@@ -8,7 +8,6 @@
 #include "discovery/found.h"
 #include "discovery/gateway_probe.h"
 #include "discovery/mdns_engine.h"
-#include "discovery/streams.h"
 #include "support/mdns_peer.h"
 #include "support/places.h"
 #include "support/process.h"
@@ -16,14 +15,15 @@
 namespace Vellumcore::ZEM::test {
 namespace {
 
-using namespace std::string_literals;
 using platform::make_address;
 
 command_line advertise(const char* name, const char* port, const char* groups = "public") {
     return {program_path("advertise"), name, port, groups};
 }
 
-bool shell(const std::string& commands) { return run({"sh", "-ec", commands}); }
+bool shell(const std::string& commands) {
+    return run({"sh", "-ec", commands});
+}
 
 // The engine of this test's users, scanning at every tick.
 std::shared_ptr<mdns_engine> watchful_engine() {
@@ -112,19 +112,29 @@ TEST_P(network_with_zeroconf, each_side_finds_the_source_of_the_other) {
 
 INSTANTIATE_TEST_SUITE_P(on_host, network_with_zeroconf, testing::Values(1, 2));
 
-TEST(network, a_unicast_answer_reaches_a_responder_that_shares_the_port) {
+TEST(network, a_source_answers_by_unicast_on_request_and_leaves_unicast_to_other_responders) {
     const auto responder = platform::datagram_socket::open_multicast_receiver({platform::any_address, 5353});
     mdns_peer peer;
     const mdns source("Cam", 7000, false, "public");
     ASSERT_TRUE(peer.next_answer());
 
-    // The multicast receivers get no unicast, so an answer that only the responder hears is the one asked for.
-    std::vector<uint8_t> datagram(mdns_packet::max_size);
-    platform::ipv4_endpoint from;
-    const auto asker = platform::datagram_socket::open_multicast_sender(this_host, mdns_group);
-    responder.leave(mdns_group.address, this_host);
-    asker.send_to(bytes_of("\0\0\0\0\0\1\0\0\0\0\0\0\4_zem\4_tcp\5local\0\0\x0C\x80\1"s), mdns_group);
-    EXPECT_TRUE(eventually([&] { return responder.receive_from(datagram, from).bytes > 0; }));
+    // Bound to its own address, the asker hears no multicast.
+    child_process asker(on_host(2, {"/usr/bin/python3", "-c", R"(
+import socket
+asker = socket.socket(type=socket.SOCK_DGRAM)
+asker.bind(("192.0.2.2", 5353))
+asker.sendto(b"\0\0\0\0\0\1\0\0\0\0\0\0\4_zem\4_tcp\5local\0\0\x0c\x80\1", ("224.0.0.251", 5353))
+answer, origin = asker.recvfrom(9000)
+asker.sendto(b"hello", origin)
+print(b"Cam" in answer, origin, flush=True)
+input()
+)"}));
+    EXPECT_EQ(asker.read_line(), "True ('192.0.2.1', 5353)");
+    EXPECT_TRUE(eventually([&] {
+        uint8_t greeting[5];
+        platform::ipv4_endpoint origin;
+        return responder.receive_from(greeting, origin).bytes == sizeof greeting;
+    }));
 }
 
 TEST(network, a_source_follows_its_machine_to_a_new_address) {
@@ -134,7 +144,10 @@ TEST(network, a_source_follows_its_machine_to_a_new_address) {
     mdns_listener remote_only(true, nullptr, nullptr);
     ASSERT_TRUE(comes_to_list(finder, {"host1 (Cam) at 192.0.2.1:7000", "host1 (Cam) at 127.0.0.1:7000"}));
 
-    ASSERT_TRUE(shell("ip address flush dev lan0; ip address add 192.0.2.77/24 dev lan0"));
+    engine_user user;
+    ASSERT_TRUE(shell("ip address flush dev lan0"));
+    ASSERT_TRUE(eventually([&] { return user.changes > 0; }));
+    ASSERT_TRUE(shell("ip address add 192.0.2.77/24 dev lan0"));
     EXPECT_EQ(child_process(on_host(2, {program_path("list_sources"), "1", "192.0.2.77"})).read_line(),
               "host1 (Cam) at 192.0.2.77:7000");
     EXPECT_TRUE(comes_to_list(finder, {"host1 (Cam) at 192.0.2.77:7000", "host1 (Cam) at 127.0.0.1:7000"}));
@@ -152,19 +165,20 @@ TEST(network, users_hear_of_new_adapters_their_gateways_and_their_end) {
     ASSERT_TRUE(gateway.read_line());
     EXPECT_FALSE(icmp_probe(make_address(192, 0, 2, 99)));
     EXPECT_TRUE(brings_change("ip route add default via 192.0.2.2"));
-    EXPECT_TRUE(brings_change(
-        "ip link add lan1 type veth peer name end1; ip link set end1 up; ip link set lan1 up;"
-        "ip address add 10.0.0.1/8 dev lan1"));
+    EXPECT_TRUE(
+        brings_change("ip link add lan1 type veth peer name end1; ip link set end1 up; ip link set lan1 up;"
+                      "ip address add 10.0.0.1/8 dev lan1"));
     EXPECT_TRUE(brings_change("ip link delete lan1"));
     EXPECT_EQ(user.changes, 3);
 }
 
 TEST(network, multicast_leaves_once_for_each_subnet_and_unicast_from_every_adapter_on_it) {
-    ASSERT_TRUE(shell("ip link add lan1 type veth peer name end1; ip link set end1 up; ip link set lan1 up;"
-                      "ip address add 192.0.2.50/24 dev lan1"));
+    ASSERT_TRUE(
+        shell("ip link add lan1 type veth peer name end1; ip link set end1 up; ip link set lan1 up;"
+              "ip address add 192.0.2.50/24 dev lan1"));
     mdns_interfaces interfaces;
-    EXPECT_TRUE(interfaces.update(platform::list_adapters().value()));
-    EXPECT_FALSE(interfaces.update(platform::list_adapters().value()));
+    EXPECT_TRUE(interfaces.update(platform::list_adapters().value()).added);
+    EXPECT_FALSE(interfaces.update(platform::list_adapters().value()).added);
     const auto second = make_address(192, 0, 2, 50);
     EXPECT_THAT(interfaces.addresses(), testing::ElementsAre(this_host, second));
 

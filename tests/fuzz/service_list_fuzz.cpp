@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The same texts inside a sound document, where chance would rarely take them.
     documents.resize(4);
-    read("<zem><addresses><address>" + documents[0] + "</address></addresses><services><service name='a" + documents[1] +
-         "' port='1" + documents[2] + "'><groups><group>" + documents[3] + "</group></groups></service></services></zem>");
+    read("<zem><addresses><address>" + documents[0] + "</address></addresses><services><service name='a" +
+         documents[1] + "' port='1" + documents[2] + "'><groups><group>" + documents[3] +
+         "</group></groups></service></services></zem>");
     return 0;
 }

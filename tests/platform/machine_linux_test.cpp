@@ -30,7 +30,8 @@ TEST(machine, adapters_have_their_addresses_and_gateway_while_they_have_a_link) 
 }
 
 TEST(machine, the_computer_name_is_short_and_has_no_domain) {
-    for (const auto& [host, name] : {std::pair("studio.example.org", "studio"), {"a-very-long-host-name", "a-very-long-hos"}}) {
+    for (const auto& [host, name] :
+         {std::pair("studio.example.org", "studio"), {"a-very-long-host-name", "a-very-long-hos"}}) {
         ASSERT_TRUE(run({"hostname", host}));
         EXPECT_EQ(computer_name(), name);
     }

@@ -25,7 +25,9 @@ mdns_peer::mdns_peer()
     receiver_.join(mdns_group.address, this_host);
 }
 
-void mdns_peer::send(std::span<const uint8_t> bytes) const { sender_.send_to(bytes, mdns_group); }
+void mdns_peer::send(std::span<const uint8_t> bytes) const {
+    sender_.send_to(bytes, mdns_group);
+}
 
 std::optional<mdns_message> mdns_peer::next(const std::function<bool(const mdns_message&)>& wanted) {
     mdns_message message;

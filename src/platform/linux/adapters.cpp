@@ -25,7 +25,9 @@ bool is_working_adapter(const ifaddrs& entry) {
 }
 
 // An address may carry a label of its own, such as "eth0:1".
-unsigned index_of(const std::string& label) { return if_nametoindex(label.substr(0, label.find(':')).c_str()); }
+unsigned index_of(const std::string& label) {
+    return if_nametoindex(label.substr(0, label.find(':')).c_str());
+}
 
 ipv4_address address_of(const sockaddr* address) {
     return address ? reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr : any_address;

@@ -25,7 +25,9 @@ std::string fit_name(const std::string& name) {
     return name.substr(0, room - hash_digits) + std::to_string(hash);
 }
 
-socket_handle open_unix_socket() { return socket_handle(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)); }
+socket_handle open_unix_socket() {
+    return socket_handle(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+}
 
 claim_result claim_name(const socket_handle& socket, const std::string& name) {
     const std::string fitted = fit_name(name);
