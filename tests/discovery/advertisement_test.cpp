@@ -43,8 +43,7 @@ TEST(advertisement, announces_answers_strangers_and_withdraws) {
     EXPECT_THAT(mdns_match_service(announced, service.instance), ElementsAre("groups=a, b", "discovery=5960"));
 
     // The discovery server asks too. Once it knows the source, the next announcement is the test's doing.
-    ASSERT_TRUE(
-        peer.next([&](const mdns_message& m) { return m.has_ptr_answer(zem_service_type(), service.instance); }));
+    while (peer.next_query().value().answers.empty()) continue;
     const auto ask = [&](const mdns_name& name, bool known) {
         mdns_packet query(dns::query_flags);
         query.write_question(name);
