@@ -27,24 +27,23 @@ inline constexpr ScanOrder scan_order = []() consteval {
 // is none, and past 63 for a damaged block.
 [[gnu::always_inline]] inline size_t read_levels(KvxBitReader& reader, int16_t* block) {
     size_t position = 0;
-    for (;;) {
+    do {
         const KvxAcGroup& group = KvxAcGroups[reader.peek()];
-        reader.skip(group.length);
+        if (group.length != 0) [[likely]] {
+            reader.skip(group.length);
 #pragma GCC unroll 3
-        for (int i = 0; i < KvxAcGroup::max_levels; ++i) {
-            block[scan_order.places[position + group.offsets[i]]] = int16_t{group.levels[i]};
+            for (int i = 0; i < KvxAcGroup::max_levels; ++i) {
+                block[scan_order.places[position + group.offsets[i]]] = int16_t{group.levels[i]};
+            }
+            position += group.advance;
+        } else {
+            const KvxAcCode code = KvxLongAcCode(reader.peek());
+            reader.skip(code.length);
+            position += code.run + 1;
+            block[scan_order.places[position]] = code.level;
         }
-        position += group.advance;
-        if (position < KvxBlockCoefficients) continue;
-        if (group.length != 0) [[likely]]
-            return position ^ KvxAcGroup::end_of_block;
-
-        const KvxAcCode code = KvxLongAcCode(reader.peek());
-        reader.skip(code.length);
-        position = position - KvxAcGroup::outside + code.run + 1;
-        if (position >= KvxBlockCoefficients) return position;
-        block[scan_order.places[position]] = code.level;
-    }
+    } while (position < KvxBlockCoefficients);
+    return position ^ KvxAcGroup::end_of_block;
 }
 
 [[gnu::always_inline]] inline size_t read_block(KvxBitReader& reader, const KvxDcDecodeTable& dc_codes,
@@ -57,7 +56,7 @@ inline constexpr ScanOrder scan_order = []() consteval {
 
 // Saves the pair, in difference mode after adding to it what was saved before.
 inline void save_pair(KvxDecoderFrame& frame) {
-    for (int at = 0; at < KvxCoefficientPair::spare; at += lanes::count * KvxBlockSize) {
+    for (int at = 0; at < KvxCoefficientPair::spare; at += lanes::vector_words) {
         int16_t* const coded = frame.coefficients.values + at;
         int16_t* const saved = frame.saved[at / KvxBlockCoefficients].values + at % KvxBlockCoefficients;
         if (frame.rules.mode == KvxFrameMode::difference) {
@@ -85,7 +84,9 @@ inline void fill_pair(int first_sample, int second_sample, KvxSampleLine* lines)
     for (int i = 0; i < KvxBlockSize; ++i) _mm_store_si128(reinterpret_cast<__m128i*>(lines + i), line);
 }
 
-inline void rebuild_pair(KvxDecoderFrame& frame, bool first_flat, bool second_flat, KvxSampleLine* lines) {
+// Out of line, so that the loops that read the codes keep their state in registers.
+[[gnu::noinline]] inline void rebuild_pair(KvxDecoderFrame& frame, bool first_flat, bool second_flat,
+                                           KvxSampleLine* lines) {
     if (frame.rules.mode != KvxFrameMode::plain) save_pair(frame);
     int16_t& first_dc = frame.coefficients.values[0];
     int16_t& second_dc = frame.coefficients.values[KvxBlockSize];

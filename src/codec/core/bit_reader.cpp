@@ -8,10 +8,4 @@ KvxBitReader::KvxBitReader(std::span<const uint8_t> bytes, uint64_t position)
     skip(position % 8);
 }
 
-uint64_t KvxBitReader::load_last_bytes(const uint8_t* end, ptrdiff_t next) {
-    uint64_t word = 0;
-    for (ptrdiff_t i = -1; i >= next; --i) word = word << 8 | end[i];
-    return word;
-}
-
 }  // namespace Vellumcore::ZEM

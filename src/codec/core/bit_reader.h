@@ -37,18 +37,17 @@ private:
     // Tops the window up to at least 56 bits. The bits above `held_` are the stream's too, so loading them twice is
     // harmless.
     [[gnu::always_inline]] void refill() {
-        uint64_t word;
+        uint64_t word = 0;
         if (next_ <= -word_bytes) [[likely]] {
             std::memcpy(&word, end_ + next_, word_bytes);
         } else {
-            word = load_last_bytes(end_, next_);
+#pragma GCC unroll 1
+            for (ptrdiff_t i = -1; i >= next_; --i) word = word << 8 | end_[i];
         }
         window_ |= word << held_;
         next_ += (held_ ^ 63) / 8;
         held_ |= 56;
     }
-
-    [[gnu::cold, gnu::pure]] static uint64_t load_last_bytes(const uint8_t* end, ptrdiff_t next);
 
     const uint8_t* end_;
     ptrdiff_t next_;  // The first byte that `held_` does not count, measured from the end.

@@ -56,7 +56,6 @@ constexpr KvxAcGroup make_ac_group(const KvxLookAhead<KvxAcCode, index_bits>& co
         group.length += KvxEndOfBlock.length;
         group.advance += KvxAcGroup::end_of_block;
     }
-    if (group.length == 0) group.advance = KvxAcGroup::outside;
     return group;
 }
 
@@ -95,7 +94,7 @@ constexpr KvxAcCode twelve_zeros = {17, 0, 0};
 
 constexpr KvxDcDecodeTable KvxDcDecodeTables[2] = {make_dc_table(KvxLumaDcSizeCodeWords),
                                                    make_dc_table(KvxChromaDcSizeCodeWords)};
-alignas(64) constexpr KvxLookAhead<KvxAcGroup, 12> KvxAcGroups = make_ac_groups<12>();
+alignas(64) constexpr KvxLookAhead<KvxAcGroup, 11> KvxAcGroups = make_ac_groups<11>();
 constexpr KvxLookAhead<KvxAcCode, 10> KvxLongAcCodes = make_ac_table<10>(KvxLongAcZeros, twelve_zeros);
 constexpr KvxLookAhead<KvxAlphaCode, 10> KvxAlphaRunDecodeTable = make_alpha_run_table();
 constexpr KvxLookAhead<KvxAlphaCode, 10> KvxAlphaValueDecodeTable = make_alpha_table(256, "00"_code, KvxAlphaValueCode);

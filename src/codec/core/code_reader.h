@@ -42,23 +42,23 @@ extern const KvxDcDecodeTable KvxDcDecodeTables[2];
     return KvxDcDecodeTables[component == KvxComponentCb || component == KvxComponentCr];
 }
 
-// The whole AC codes that lie in the next twelve bits, up to three levels and the end of block. It is laid out so that
+// The whole AC codes that lie in the next eleven bits, up to three levels and the end of block. It is laid out so that
 // a decoder stores all three levels without a test, and goes on for as long as its scan position is inside the block.
 struct KvxAcGroup {
     static constexpr int max_levels = 3;
     static constexpr uint8_t outside = KvxBlockCoefficients;
     static constexpr uint8_t end_of_block = 2 * outside;
 
-    // 0 when the first code is an escape or longer than twelve bits.
+    // 0 when the first code is an escape or longer than eleven bits.
     uint8_t length;
-    // The scan positions that the codes move on, plus `end_of_block` if that is the last. `outside` for a length of 0.
+    // The scan positions that the codes move on, plus `end_of_block` if that is the last.
     uint8_t advance;
     // How far behind the last level before the group each level lies. `outside` where there is no level.
     uint8_t offsets[max_levels];
     int8_t levels[max_levels];
 };
 
-extern const KvxLookAhead<KvxAcGroup, 12> KvxAcGroups;
+extern const KvxLookAhead<KvxAcGroup, 11> KvxAcGroups;
 
 struct KvxAcCode {
     uint8_t length;

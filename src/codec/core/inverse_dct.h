@@ -9,6 +9,8 @@
 namespace Vellumcore::ZEM::lanes {
 namespace {
 
+inline constexpr int vector_words = count * KvxBlockSize;
+
 // The sum and the difference of two vectors, both saturated.
 struct Butterfly {
     Vector sum;
@@ -19,7 +21,7 @@ struct Butterfly {
 
 // What the row pass multiplies the coefficients (0, 2), (4, 6), (1, 3) and (5, 7) by, for the outputs 0 to 3.
 struct InverseRowFactors {
-    alignas(16) int16_t pairs[4][KvxBlockSize];
+    alignas(sizeof(Vector)) int16_t pairs[4][vector_words];
 };
 
 // ck is cos(k pi / 16) times a scale that the column pass leaves to this row.
@@ -30,7 +32,9 @@ consteval InverseRowFactors make_inverse_row_factors(int c1, int c2, int c3, int
                                         {c5, c7, -c1, -c5, c7, c3, c3, -c1}};
     InverseRowFactors factors{};
     for (int pair = 0; pair < 4; ++pair) {
-        for (int i = 0; i < KvxBlockSize; ++i) factors.pairs[pair][i] = static_cast<int16_t>(pairs[pair][i]);
+        for (int i = 0; i < vector_words; ++i) {
+            factors.pairs[pair][i] = static_cast<int16_t>(pairs[pair][i % KvxBlockSize]);
+        }
     }
     return factors;
 }
@@ -49,7 +53,7 @@ inline constexpr int32_t row_biases[KvxBlockSize] = {65536, 3597, 2260, 1203, 0,
 
 template <int pair>
 Vector multiply_pair(Vector row, const InverseRowFactors& factors) {
-    return multiply_add(repeat_32<pair>(row), load_repeated(factors.pairs[pair]));
+    return multiply_add(repeat_32<pair>(row), load(factors.pairs[pair]));
 }
 
 // The result has the columns in the order 0, 1, 2, 3, 7, 6, 5, 4, which the column pass does not mind.
@@ -102,7 +106,7 @@ inline Vector restore_dc_level(Vector row, bool wrap) {
 
 // Writes eight lines, and leaves the coefficients zero for the next pair.
 inline void KvxIdctPair(KvxCoefficientPair& pair, const KvxCoefficientPair& steps, bool wrap_dc, KvxSampleLine* lines) {
-    for (int column = 0; column < KvxCoefficientPair::row_length; column += count * KvxBlockSize) {
+    for (int column = 0; column < KvxCoefficientPair::row_length; column += vector_words) {
         Vector rows[KvxBlockSize];
 #pragma GCC unroll 8
         for (int row = 0; row < KvxBlockSize; ++row) {

@@ -33,6 +33,12 @@ void store(uint8_t* to, WideLine line) {
     store(to + sizeof(__m128i), line.right);
 }
 
+// Sixteen lines at once are more than a processor foresees. The address may lie past the picture: it is never read.
+void prefetch_ahead(const uint8_t* line) {
+    constexpr uintptr_t distance = 128;
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(line) + distance), 1);
+}
+
 WideLine interleave_bytes(__m128i even, __m128i odd) {
     return {_mm_unpacklo_epi8(even, odd), _mm_unpackhi_epi8(even, odd)};
 }
@@ -71,6 +77,7 @@ template <KvxChroma chroma, KvxColorSpace output>
 void store_packed_422(const Samples& samples, Plane first, Plane second) {
 #pragma GCC unroll 4
     for (int y = 0; y < KvxMacroblockSize; ++y) {
+        prefetch_ahead(first.line(y));
         // In these layouts alone, a 4:2:0 chroma line serves two lines of the same parity: 0 and 2, 1 and 3, and so on.
         const __m128i pairs = chroma_422<chroma>(samples, chroma == KvxChroma::c420 ? y / 4 * 4 + y % 2 * 2 : y);
         const __m128i luma = load(samples, Samples::luma + y);
