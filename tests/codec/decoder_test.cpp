@@ -101,11 +101,24 @@ TEST_P(decoder_of_kind, follows_a_difference_sequence_without_drift) {
 INSTANTIATE_TEST_SUITE_P(, decoder_of_kind, testing::ValuesIn(encoder_kinds),
                          [](const auto& kind) { return std::string("KVX") + static_cast<char>(kind.param >> 24); });
 
-TEST(decoder, matches_the_model_on_its_four_workers) {
-    constexpr shape size = {16384, 128, 1, false};
-    ASSERT_TRUE(decoder_for(source_picture(uyvy, size.width, size.height), kvx0)->workers.threaded());
-    std::mt19937 random(1);
-    expect_model_sequence(kvx0, uyvy, size, {KvxFrameMode::reference}, random);
+TEST(decoder, gives_the_same_picture_on_its_four_workers) {
+    source_picture source(uyvy, 2048, 1016);
+    encoder differences(KvxEncoderCreateProgressive(source.format(KvxDifferenceModeTag), kvx0, 52));
+    // One more column is not coded, but keeps a decoder on the caller's thread.
+    KvxFormatHeader odd = source.format(KvxDifferenceModeTag);
+    ++odd.width;
+    const KvxDecoderHandle serial(KvxDecoderCreateProgressive(odd, kvx0));
+    const auto threaded = decoder_for(source, kvx0, KvxDifferenceModeTag);
+    ASSERT_TRUE(threaded->workers.threaded() && !serial->workers.threaded());
+    target_picture picture(uyvy, 2048, 1016, 2), expected = picture;
+    for (const int first_byte : {52, 2}) {
+        std::fill_n(source.first.begin(), 1'000'000 / first_byte, 128);
+        const frame_bytes frame = differences.progressive(source.view());
+        ASSERT_EQ(frame[0], first_byte);
+        ASSERT_EQ(KvxDecompressFrame(threaded.get(), picture.target(), frame), 0);
+        ASSERT_EQ(KvxDecompressFrame(serial.get(), expected.target(), frame), 0);
+        EXPECT_TRUE(picture == expected);
+    }
 }
 
 TEST(decoder, returns_lossless_alpha_exactly) {
