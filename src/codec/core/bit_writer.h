@@ -15,23 +15,23 @@ class KvxBitWriter {
 public:
     // Zeros may be written this far past the last bit.
     static constexpr size_t overrun_bytes = 8;
+    static constexpr uint32_t max_length = 56;
 
     explicit KvxBitWriter(uint8_t* buffer) : next_(buffer) {}
 
-    // At most 56 bits may be added between two flushes.
-    [[gnu::always_inline]] void add(KvxCode code) {
-        pending_ |= uint64_t{code.bits} << count_;
-        count_ += code.length;
-    }
-
-    [[gnu::always_inline]] void flush() {
+    // `bits` has nothing set above its `length`.
+    [[gnu::always_inline]] void put(uint64_t bits, uint32_t length) {
+        pending_ |= bits << count_;
+        count_ += length;
         store_le(next_, pending_);
         next_ += count_ / 8;
         pending_ >>= count_ & ~7U;
         count_ %= 8;
     }
 
-    // Past the last byte that holds a bit. Valid after a flush.
+    [[gnu::always_inline]] void put(KvxCode code) { put(code.bits, code.length); }
+
+    // Past the last byte that holds a bit.
     uint8_t* end() const { return next_ + (count_ != 0); }
 
 private:

@@ -1,4 +1,4 @@
-// The encoder's look-up tables, worked out by the compiler.
+// The encoder's look-up table, worked out by the compiler.
 #include "codec/core/code_tables.h"
 
 #include <bit>
@@ -6,43 +6,41 @@
 namespace Vellumcore::ZEM {
 namespace {
 
-constexpr uint32_t entry_of(KvxCode code) {
-    return code.bits << 8 | code.length;
+constexpr uint32_t entry_of(KvxCode word, uint32_t field = 0, int field_bits = 0) {
+    return (word.bits | field << word.length) << 8 | (word.length + field_bits);
 }
 
-constexpr uint32_t entry_of(KvxCode word, uint32_t field, int field_bits) {
-    return entry_of({word.bits | field << word.length, word.length + field_bits});
-}
-
-constexpr KvxDcCodeTable make_dc_table(const KvxCode (&size_words)[KvxDcSizes]) {
-    KvxDcCodeTable table{};
+constexpr void fill_dc_entries(uint32_t* entries, const KvxCode (&size_words)[KvxDcSizes]) {
     for (uint32_t magnitude = 0; magnitude <= KvxMaxDcDifference; ++magnitude) {
-        const int size = std::bit_width(magnitude);
-        table.entries[magnitude] = entry_of(size_words[size], magnitude, size);
-        table.entries[-magnitude % KvxDcCodeTable::size] =
-            entry_of(size_words[size], (1U << size) - 1 - magnitude, size);
+        const auto size = static_cast<int>(std::bit_width(magnitude));
+        entries[magnitude] = entry_of(size_words[size], magnitude, size);
+        entries[-magnitude % KvxDcSymbols] = entry_of(size_words[size], (1U << size) - 1 - magnitude, size);
     }
-    return table;
 }
 
-constexpr KvxAcCodeTable make_ac_table() {
-    KvxAcCodeTable table{};
-    for (int level = INT8_MIN + 1; level < INT8_MAX; ++level) {
-        uint32_t run = 0;
-        for (uint32_t& entry : table.entries[static_cast<uint8_t>(level)])
-            entry = entry_of(KvxEscapeCode(run++, level));
+constexpr void fill_ac_entries(uint32_t* entries) {
+    const auto entry = [&](int run, int level) -> uint32_t& { return entries[run << 8 | (level & 0xFF)]; };
+    for (int run = 0; run < 1 << KvxEscapeRunBits; ++run) {
+        for (int level = INT8_MIN; level <= INT8_MAX; ++level) entry(run, level) = entry_of(KvxEscapeCode(run, level));
+        entry(run, 0) = entry_of(KvxEndOfBlock);
+        entry(run, INT8_MIN) = entry(run, INT8_MAX) = KvxSaturatedLength;
     }
     for (const KvxAcCodeWord& pair : KvxAcCodeWords) {
-        table.entries[pair.level][pair.run] = entry_of(pair.word, 0, 1);
-        table.entries[256 - pair.level][pair.run] = entry_of(pair.word, 1, 1);
+        entry(pair.run, pair.level) = entry_of(pair.word, 0, 1);
+        entry(pair.run, -pair.level) = entry_of(pair.word, 1, 1);
     }
+}
+
+constexpr KvxCodeTable make_code_table() {
+    KvxCodeTable table{};
+    fill_ac_entries(table.entries);
+    fill_dc_entries(table.entries + KvxLumaDcSymbols, KvxLumaDcSizeCodeWords);
+    fill_dc_entries(table.entries + KvxChromaDcSymbols, KvxChromaDcSizeCodeWords);
     return table;
 }
 
 }  // namespace
 
-constinit const KvxDcCodeTable KvxLumaDcCodes = make_dc_table(KvxLumaDcSizeCodeWords);
-constinit const KvxDcCodeTable KvxChromaDcCodes = make_dc_table(KvxChromaDcSizeCodeWords);
-alignas(64) constinit const KvxAcCodeTable KvxAcCodes = make_ac_table();
+constinit const KvxCodeTable KvxCodes = make_code_table();
 
 }  // namespace Vellumcore::ZEM

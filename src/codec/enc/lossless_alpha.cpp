@@ -22,14 +22,12 @@ void encode_half(const KvxSampleLine* lines, KvxSampleLine& above, KvxBitWriter&
         uint32_t left = _mm_movemask_epi8(_mm_cmpeq_epi8(changes, _mm_setzero_si128())) ^ 0xFFFF;
         for (; left != 0; left &= left - 1) {
             const int x = std::countr_zero(left);
-            writer.add(KvxAlphaRunCode(y * width + x - run_start));
-            writer.add(KvxAlphaValueCode(differences.samples[x]));
-            writer.flush();
+            writer.put(KvxAlphaRunCode(y * width + x - run_start));
+            writer.put(KvxAlphaValueCode(differences.samples[x]));
             run_start = y * width + x + 1;
         }
     }
-    writer.add(KvxAlphaEndOfHalf);
-    writer.flush();
+    writer.put(KvxAlphaEndOfHalf);
 }
 
 }  // namespace
