@@ -1,13 +1,34 @@
 // Whole frames from the encoder: against frames that were worked out apart from it, and against the plain model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include "codec/decoding.h"
+
+#include "codec/enc/slice_encoder.h"
 #include "codec/encoding.h"
+#include "codec/front/frame_encoder.h"
+#include "codec/plain_encoder.h"
 #include "support/bytes.h"
 #include "support/cpu_levels.h"
 
 namespace Vellumcore::ZEM::test {
 namespace {
+
+// Every component is tiled with a block of 0 and 255 that makes nearly every coefficient an escape.
+source_picture costly_picture(KvxColorSpace color_space, int width, int height) {
+    constexpr uint8_t block[8] = {0xDF, 0x68, 0x6B, 0x8B, 0x98, 0x8E, 0x59, 0x87};
+    source_picture picture(color_space, width, 8);
+    const size_t stride = picture.first.size() / 8;
+    for (size_t i = 0; i < picture.first.size(); ++i) {
+        const size_t x = color_space == KvxColorSpace::uyvy && i % 2 != 0 ? i / 2 : i / 4;
+        picture.first[i] = (block[i / stride] << x % 8 & 0x80) != 0 ? 255 : 0;
+    }
+    const std::vector<uint8_t> band = picture.first;
+    for (; picture.height < height; picture.height += 8)
+        picture.first.insert(picture.first.end(), band.begin(), band.end());
+    return picture;
+}
 
 TEST(encoder, writes_the_known_frames) {
     struct known {
@@ -41,6 +62,153 @@ TEST(encoder, writes_the_known_frames) {
             EXPECT_EQ(crc32(decoded(frame, kind, shape.color_space, width, height).joined()), expected.decoded_crc);
         }
     });
+}
+
+class encoder_input : public testing::TestWithParam<KvxColorSpace> {};
+
+// Among the sizes: both partial edges, odd sides, last rows of 1, 5, 9 and 13 lines, and less than one macroblock.
+TEST_P(encoder_input, goes_into_every_kind_as_in_the_plain_model) {
+    const struct {
+        int width, height;
+        bool interlaced;
+        int quality;
+    } shapes[] = {{38, 69, false, 99}, {27, 17, false, 60}, {31, 41, false, 90}, {17, 28, false, 96},
+                  {3, 13, false, 98},  {1, 1, false, 90},   {24, 34, true, 80},  {18, 39, true, 94},
+                  {22, 2, true, 90},   {16, 1, true, 90}};
+    at_each_cpu_level([&](cpu_level level) {
+        for (const auto& [width, height, interlaced, quality] : shapes) {
+            const source_picture picture(GetParam(), width, height);
+            for (const uint32_t kind : encoder_kinds) {
+                encoder coder((interlaced ? KvxEncoderCreateInterlaced : KvxEncoderCreateProgressive)(picture.format(),
+                                                                                                      kind, quality));
+                ASSERT_EQ(interlaced ? coder.interlaced(picture.view()) : coder.progressive(picture.view()),
+                          plain_frame({kind, quality, level, interlaced}, picture))
+                    << width << "x" << height << " as KVX" << static_cast<char>(kind >> 24);
+            }
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(each, encoder_input, testing::ValuesIn(encoder_inputs),
+                         [](const auto& info) { return KvxTraitsOf(info.param).name; });
+
+TEST(encoder, follows_negative_and_unaligned_strides) {
+    const source_picture picture(KvxColorSpace::uyva, 38, 21);
+    const auto upside_down = [](KvxPlane<const uint8_t> plane, std::vector<uint8_t>& copy) {
+        const ptrdiff_t stride = plane.stride + 3;
+        copy.resize(20 * stride + plane.stride);
+        for (int y = 0; y < 21; ++y) std::copy_n(plane.line(y), plane.stride, &copy[(20 - y) * stride]);
+        return KvxPlane<const uint8_t>{&copy[20 * stride], -stride};
+    };
+    std::vector<uint8_t> color, alpha;
+    encoder coder(KvxEncoderCreateProgressive(picture.format(), make_fourcc("KVX7"), 90));
+    EXPECT_EQ(coder.progressive({upside_down(picture.view().first, color), upside_down(picture.view().second, alpha)}),
+              coder.progressive(picture.view()));
+}
+
+TEST(encoder, codes_a_single_field_as_a_frame_of_its_own) {
+    const source_picture field(KvxColorSpace::uyva, 34, 19);
+    KvxFormatHeader format = field.format();
+    format.height = -38;
+    encoder coder(KvxEncoderCreateInterlaced(format, make_fourcc("kvx7"), 90));
+
+    frame_bytes expected = plain_frame({make_fourcc("KVX7"), 90, current_cpu_level()}, field);
+    EXPECT_EQ(coder.field(field.view(), 1), expected);
+
+    // However wide the stride, the alpha plane follows the field's own lines.
+    std::vector<uint8_t> padded(19 * (200 + 100)), out(KvxMaxFrameBytes(coder.context()));
+    for (int y = 0; y < 19; ++y) {
+        std::copy_n(field.view().first.line(y), 68, &padded[y * 200]);
+        std::copy_n(field.view().second.line(y), 34, &padded[19 * 200 + y * 100]);
+    }
+    out.resize(KvxCompressFieldNoPlane(coder.context(), out, padded.data(), 200, 1) - 4);
+    EXPECT_EQ(out, expected);
+
+    KvxWriteByteCount(&expected[1], expected.size());
+    EXPECT_EQ(coder.field(field.view(), 0), expected);
+}
+
+TEST(encoder, gives_the_same_frames_on_its_workers) {
+    const source_picture picture(KvxColorSpace::uyvy, 2048, 1014);
+    encoder coder(KvxEncoderCreateInterlaced(picture.format(), make_fourcc("KVX0"), 60));
+    const KvxContext& context = *coder.context();
+    ASSERT_TRUE(context.workers.threaded());
+
+    frame_bytes serial(KvxMaxFrameBytes(&context));
+    size_t size = KvxFrameHeaderBytes;
+    for (int field = 0; field < 2; ++field) {
+        KvxFrameHeader{60, false, size}.write(serial.data());
+        for (int slice = 0; slice < 4; ++slice) {
+            const KvxEncodeJob job{context.kind, context.color_space, {2048, 507},         slice,
+                                   context.cpu,  &context.quantiser,  KvxFrameMode::plain, nullptr};
+            size += KvxEncodeSlice(job, {picture.view().field(field), 0}, &serial[size]).bytes;
+        }
+    }
+    serial.resize(size);
+    EXPECT_TRUE(coder.interlaced(picture.view()) == serial);
+}
+
+TEST(encoder, has_room_for_the_costliest_picture_and_refuses_less) {
+    const source_picture picture = costly_picture(KvxColorSpace::uyvy, 1920, 1080);
+    encoder coder(KvxEncoderCreateProgressive(picture.format(), make_fourcc("KVX2"), 98));
+    EXPECT_GT(coder.progressive(picture.view()).size(), 8'600'000U);
+
+    std::vector<uint8_t> too_small(KvxMaxFrameBytes(coder.context()) - 1);
+    EXPECT_EQ(KvxCompressProgressive(coder.context(), too_small, picture.view()), 0U);
+}
+
+TEST(encoder, refuses_a_slice_that_is_too_long_for_its_count) {
+    // Slice 0 has eight rows of 1,024 macroblocks. The other slices are black, which saves time.
+    source_picture picture = costly_picture(KvxColorSpace::ayuv, 16384, 29 * 16);
+    for (int row = 0; row < 29; ++row) {
+        if (row % 4 != 0) std::fill_n(picture.first.begin() + row * 16 * 65536, 16 * 65536, 0);
+    }
+    EXPECT_TRUE(encoder(KvxEncoderCreateProgressive(picture.format(), make_fourcc("KVX9"), 99))
+                    .progressive(picture.view())
+                    .empty());
+}
+
+TEST(encoder, refuses_a_field_offset_that_is_too_large_and_then_starts_afresh) {
+    const source_picture costly = costly_picture(KvxColorSpace::ayuv, 2048, 1024);
+    source_picture black = costly;
+    std::ranges::fill(black.first, 0);
+    KvxFormatHeader format = costly.format(KvxDifferenceModeTag);
+    format.height *= 2;
+    encoder coder(KvxEncoderCreateInterlaced(format, make_fourcc("KVX9"), 99));
+    EXPECT_TRUE(coder.field(costly.view(), 0).empty());
+    EXPECT_EQ(coder.field(black.view(), 0).at(0), 99);
+}
+
+TEST(encoder, is_not_created_for_an_unknown_kind_or_an_unusable_size) {
+    const auto created = [](int width, int height, uint32_t kind) {
+        return KvxEncoderHandle(KvxEncoderCreateProgressive({.width = width, .height = height}, kind, 90)) != nullptr;
+    };
+    EXPECT_TRUE(created(16384, -1, make_fourcc("kvx9")));
+    for (const uint32_t kind : {make_fourcc("KVX6"), make_fourcc("KVX8"), make_fourcc("Kvx2"), make_fourcc("UYVY")}) {
+        EXPECT_FALSE(created(16, 16, kind));
+    }
+    for (const int side : {0, 16385, INT_MIN}) {
+        EXPECT_FALSE(created(side, 16, make_fourcc("KVX2")));
+        EXPECT_FALSE(created(16, side, make_fourcc("KVX2")));
+    }
+    EXPECT_EQ(KvxEncoderDestroy(nullptr), 0);
+}
+
+TEST(encoder, writes_empty_slices_for_an_unknown_picture_format) {
+    encoder coder(KvxEncoderCreateProgressive({.width = 40, .height = 40, .bit_count = 16}, make_fourcc("KVX2"), 90));
+    EXPECT_EQ(coder.progressive({}), (frame_bytes{90, 4, 0, 0, 3, 0, 0, 3, 0, 0, 3, 0, 0, 3, 0, 0}));
+    EXPECT_EQ(CompressBegin(*coder.context()), -2);
+}
+
+TEST(encoder, set_up_says_whether_the_picture_suits_the_kind) {
+    const auto answer = [](KvxColorSpace color_space, uint32_t kind) {
+        return CompressBegin(
+            *encoder(KvxEncoderCreateProgressive(source_picture(color_space, 2, 2).format(), kind, 90)).context());
+    };
+    EXPECT_EQ(answer(KvxColorSpace::uyva, make_fourcc("KVX2")), -2);
+    EXPECT_EQ(answer(KvxColorSpace::uyvy, make_fourcc("KVX7")), -2);
+    EXPECT_EQ(answer(KvxColorSpace::rgb24, make_fourcc("KVX7")), 0);
+    EXPECT_EQ(answer(KvxColorSpace::nv12, make_fourcc("KVX0")), 0);
 }
 
 }  // namespace

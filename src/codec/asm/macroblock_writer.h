@@ -29,7 +29,9 @@ private:
     static constexpr int capacity = KvxMaxBlocks * (KvxBlockCoefficients + 1) + sizeof(Vector);
     static constexpr uint16_t past_the_block = KvxBlockCoefficients << 8;
 
-    int level_at(int block, int index) const { return levels_[block / 2].rows[index / KvxBlockSize][block % 2][index % KvxBlockSize]; }
+    int level_at(int block, int index) const {
+        return levels_[block / 2].rows[index / KvxBlockSize][block % 2][index % KvxBlockSize];
+    }
 
     void make_list() {
         ScannedBlock scanned[KvxMaxBlocks];

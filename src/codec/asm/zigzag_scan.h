@@ -50,7 +50,8 @@ inline void scan_pair(const KvxLevelPair& pair, ScannedBlock* scanned) {
             }
             store_apart(scanned[block].levels + 16 * to, sizeof(ScannedBlock), quarter);
             const uint32_t zeros = zero_bytes(quarter);
-            for (int lane = 0; lane < count; ++lane) store_le<uint16_t>(scanned[block + lane].zeros + 2 * to, zeros >> 16 * lane);
+            for (int lane = 0; lane < count; ++lane)
+                store_le<uint16_t>(scanned[block + lane].zeros + 2 * to, zeros >> 16 * lane);
         }
     }
 }
