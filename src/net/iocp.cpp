@@ -19,8 +19,8 @@ iocp::iocp(std::shared_ptr<platform::completion_port> port) : port_(std::move(po
     for (int attempt = 0; attempt < count; ++attempt) {
         try {
             workers_.emplace_back([this, processor = static_cast<int>(workers_.size())] {
-                platform::set_thread_affinity(processor);
                 platform::set_thread_priority(platform::thread_priority::above_normal);
+                platform::set_thread_affinity(processor);
                 port_->run();
             });
         } catch (const std::exception&) {

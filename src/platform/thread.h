@@ -10,7 +10,7 @@ void set_thread_priority(thread_priority priority);
 
 // The processors that this process may use: at least 1.
 int processor_count();
-// Ties the thread to one of those, counted from 0.
+// Ties the thread to one of those, counted from 0. Raise its priority first.
 void set_thread_affinity(int processor);
 
 }  // namespace Vellumcore::ZEM::platform

@@ -10,6 +10,12 @@
 namespace Vellumcore::ZEM::platform {
 namespace {
 
+constexpr int raised_niceness = -5;
+
+bool is_raised() {
+    return getpriority(PRIO_PROCESS, gettid()) <= raised_niceness;
+}
+
 cpu_set_t process_affinity() {
     cpu_set_t allowed{};
     sched_getaffinity(getpid(), sizeof allowed, &allowed);
@@ -25,10 +31,7 @@ void set_thread_name(const char* name) {
 
 void set_thread_priority(thread_priority priority) {
     // A priority is never lowered, since an unprivileged thread could not raise it again.
-    constexpr int raised_niceness = -5;
-    if (priority == thread_priority::above_normal && getpriority(PRIO_PROCESS, gettid()) > raised_niceness) {
-        setpriority(PRIO_PROCESS, gettid(), raised_niceness);
-    }
+    if (priority == thread_priority::above_normal && !is_raised()) setpriority(PRIO_PROCESS, gettid(), raised_niceness);
 }
 
 int processor_count() {
@@ -37,6 +40,9 @@ int processor_count() {
 }
 
 void set_thread_affinity(int processor) {
+    // Without a raised priority, which takes a privilege, a tied thread queues behind whatever runs on its processor
+    // while others are idle. On a busy machine that costs the transport a quarter of its throughput.
+    if (!is_raised()) return;
     const cpu_set_t allowed = process_affinity();
     for (int id = 0; id < CPU_SETSIZE; ++id) {
         if (CPU_ISSET(id, &allowed) && processor-- == 0) {
