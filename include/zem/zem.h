@@ -218,18 +218,22 @@ const ZEMlib_source* ZEMlib_find_get_sources(ZEMlib_find_handle finder, uint32_t
 typedef struct ZEMlib_sender* ZEMlib_send_handle;
 
 typedef struct ZEMlib_send_settings {
-    const char* name;   /* published as "MACHINE (name)" */
-    const char* groups; /* as for a finder */
+    const char* name;   /* published as "MACHINE (name)", with a space for each of \ / : * ? " < > | */
+    const char* groups; /* with commas between them; null or empty: the user's setting, or else "public" */
     bool pace_video;    /* sending video waits so as to keep the frame rate */
     bool pace_audio;    /* sending audio waits so as to keep the sample rate */
 } ZEMlib_send_settings;
 
 /* Publishes a source. Null on failure, such as a name that is in use on this machine. */
 ZEMlib_send_handle ZEMlib_send_create(const ZEMlib_send_settings* settings);
-/* Finishes an asynchronous frame, says goodbye to the receivers and withdraws the source. */
+/* Waits for an asynchronous frame to be coded, says goodbye to the receivers and withdraws the source. What has not
+ * gone out by then is dropped; a receiver that has stopped reading delays this by about a second. */
 void ZEMlib_send_destroy(ZEMlib_send_handle sender);
 
-/* Returns when the picture's memory is yours again. A frame that makes no sense is ignored. */
+/* Returns when the picture's memory is yours again. An odd last column is left out, and so is a whole frame's odd last
+ * line. `row_bytes` may be negative. A frame that makes no sense is ignored: one with no data, a rate of 0 or less,
+ * lines that overlap, or an unknown format. A receiver that cannot keep up misses pictures, and one that falls 0.3 s
+ * behind with its video or its audio is disconnected. */
 void ZEMlib_send_send_video_v2(ZEMlib_send_handle sender, const ZEMlib_video_frame_v2* frame);
 void ZEMlib_send_send_video(ZEMlib_send_handle sender, const ZEMlib_video_frame* frame);
 /* May return while the picture is still being read. Leave its pixels alone until the sender's next video call of
@@ -237,26 +241,31 @@ void ZEMlib_send_send_video(ZEMlib_send_handle sender, const ZEMlib_video_frame*
 void ZEMlib_send_send_video_async_v2(ZEMlib_send_handle sender, const ZEMlib_video_frame_v2* frame);
 void ZEMlib_send_send_video_async(ZEMlib_send_handle sender, const ZEMlib_video_frame* frame);
 
+/* Samples travel as 16 bits, scaled to the peak of their channel in this buffer. One that is not a number becomes 0,
+ * and an infinite one that peak. A buffer with no data, a count or rate of 0 or less, or over 256 MiB is ignored. */
 void ZEMlib_send_send_audio_v2(ZEMlib_send_handle sender, const ZEMlib_audio_frame_v2* frame);
 void ZEMlib_send_send_audio(ZEMlib_send_handle sender, const ZEMlib_audio_frame* frame);
 
-/* To the receivers that are connected now. */
+/* To the receivers that are connected now. A "<zem_capabilities ..." element, here or below, is kept instead of the
+ * one before it and goes to later receivers too, each "%IP%" replaced by the address that they connected to. */
 void ZEMlib_send_send_metadata(ZEMlib_send_handle sender, const ZEMlib_metadata_frame* frame);
 /* To those, and to each that connects later, until the list is cleared. */
 void ZEMlib_send_add_connection_metadata(ZEMlib_send_handle sender, const ZEMlib_metadata_frame* frame);
 void ZEMlib_send_clear_connection_metadata(ZEMlib_send_handle sender);
 
-/* Takes the oldest text that receivers have sent; the newest 16 are kept. Answers metadata, or none with the record
- * zeroed. Give the text back with ZEMlib_send_free_metadata, before the sender is destroyed. */
+/* Takes the oldest XML element that receivers have sent; the newest 16 are kept. Answers metadata, or none with the
+ * record zeroed. Give the text back with ZEMlib_send_free_metadata, before the sender is destroyed. The library's own
+ * elements never show here, nor does <rosstalk command="..."/>, whose command goes to port 6677 of this machine. */
 ZEMlib_frame_type ZEMlib_send_capture(ZEMlib_send_handle sender, ZEMlib_metadata_frame* frame, uint32_t timeout_ms);
 void ZEMlib_send_free_metadata(ZEMlib_send_handle sender, const ZEMlib_metadata_frame* frame);
 
 /* Waits for a change of the tally, which is on wherever any receiver has set it on. Writes the tally either way, and
- * answers whether it changed. */
+ * answers whether it has changed since the last call. Without a record it answers false at once. */
 bool ZEMlib_send_get_tally(ZEMlib_send_handle sender, ZEMlib_tally* tally, uint32_t timeout_ms);
 /* Waits until there is a connection, and answers how many there are. A receiver that takes video makes two. */
 int32_t ZEMlib_send_get_no_connections(ZEMlib_send_handle sender, uint32_t timeout_ms);
-/* Names the source that receivers turn to while this one is gone. Null: none. */
+/* Names the source that receivers turn to while this one is gone. Null: none. A source whose name or address holds a
+ * double quote is ignored. */
 void ZEMlib_send_set_failover(ZEMlib_send_handle sender, const ZEMlib_source* source);
 
 /* ---- Routing ---------------------------------------------------------------------------------------------------- */
@@ -272,7 +281,7 @@ typedef struct ZEMlib_routing_settings {
  * ZEMlib_send_create does. */
 ZEMlib_routing_handle ZEMlib_routing_create(const ZEMlib_routing_settings* settings);
 void ZEMlib_routing_destroy(ZEMlib_routing_handle router);
-/* A null source clears the route. False when the source's name or address holds a double quote. */
+/* A null source clears the route. False, with the route unchanged, when the name or address holds a double quote. */
 bool ZEMlib_routing_change(ZEMlib_routing_handle router, const ZEMlib_source* source);
 bool ZEMlib_routing_clear(ZEMlib_routing_handle router);
 

@@ -9,6 +9,8 @@ namespace Vellumcore::ZEM::platform {
 // Always empty on a system that has only the coarse time.
 std::optional<int64_t> precise_time();
 int64_t coarse_time();
+// What to add to either for the local time.
+int64_t local_time_offset();
 
 int64_t counter();
 // Counts per second.

@@ -27,6 +27,12 @@ int64_t coarse_time() {
     return since_1601(read(CLOCK_REALTIME_COARSE));
 }
 
+int64_t local_time_offset() {
+    const time_t now = time(nullptr);
+    tm local{};
+    return localtime_r(&now, &local) ? local.tm_gmtoff * (nanoseconds_per_second / 100) : 0;
+}
+
 int64_t counter() {
     const timespec now = read(CLOCK_MONOTONIC);
     return now.tv_sec * nanoseconds_per_second + now.tv_nsec;
