@@ -6,6 +6,7 @@ FUZZ_SECONDS ?= 60
 BUILD_PACKAGES := g++ cmake ninja-build librapidxml-dev rapidjson-dev
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev iproute2 util-linux python3-zeroconf
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev libturbojpeg0-dev libyuv-dev libjxl-testdata
+WINDOWS_PACKAGES := $(TEST_PACKAGES) g++-mingw-w64-x86-64-posix googletest wine wine64
 FUZZ_PACKAGES := $(TEST_PACKAGES) clang libclang-rt-dev
 
 SOURCES = $(shell find $(wildcard include src tests bench examples) -name '*.h' -o -name '*.c' -o -name '*.cpp')
@@ -14,7 +15,7 @@ SOURCES = $(shell find $(wildcard include src tests bench examples) -name '*.h' 
 build = cmake --preset $(1) -DZEM_TESTS=ON --log-level=WARNING >/dev/null && cmake --build build/$(1) -j$(JOBS) $(if $(2),-t $(2))
 run_tests = $(call build,$(1)) && ctest --test-dir build/$(1) -j$(JOBS) --output-on-failure --no-tests=error
 
-.PHONY: library test check format tidy bench fuzz clean
+.PHONY: library test check windows format tidy bench fuzz clean
 .NOTPARALLEL:
 
 library:
@@ -30,6 +31,10 @@ check:
 	@clang-format --dry-run --Werror $(SOURCES)
 	$(call run_tests,asan)
 	$(call run_tests,tsan)
+
+windows:
+	@scripts/need $(WINDOWS_PACKAGES)
+	$(call run_tests,windows)
 
 format:
 	@scripts/need clang-format

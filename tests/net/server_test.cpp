@@ -4,6 +4,7 @@
 
 #include "fixture.h"
 #include "platform/thread.h"
+#include "support/process.h"
 
 namespace Vellumcore::ZEM::test {
 namespace {
@@ -33,6 +34,7 @@ TEST(server, takes_the_first_free_port_of_its_range) {
 }
 
 TEST(server, a_reused_port_is_shared) {
+    LINUX_ONLY("Wine lets no two sockets listen on one port");
     const auto first = listen_on(5960, 1, true), second = listen_on(5960, 1, true);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(second->local_port(), 5960);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/bytes.h"
-#include "support/waiting.h"
+#include "support/process.h"
 
 namespace Vellumcore::ZEM::test {
 namespace {
@@ -50,6 +50,7 @@ TEST(tcp_socket, a_port_has_one_listener_unless_it_is_shared) {
     EXPECT_FALSE(tcp_socket::listen(port));
     first.close();
 
+    LINUX_ONLY("Wine lets no two sockets listen on one port");
     first = tcp_socket::listen(port, port_use::shared);
     EXPECT_TRUE(first && tcp_socket::listen(port, port_use::shared));
 }

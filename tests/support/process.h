@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,16 @@
 
 namespace Vellumcore::ZEM::test {
 
-// Sets a variable of this process and its later children, and restores it at the end.
+extern const bool on_windows;
+
+// Ends a test, as skipped, where the rest of it cannot run as a Windows program.
+#define LINUX_ONLY(reason) \
+    if (::Vellumcore::ZEM::test::on_windows) GTEST_SKIP() << "Linux only: " reason
+
+// Sets or removes a variable of this process and its later children.
+void set_variable(const std::string& name, const std::optional<std::string>& value);
+
+// The same, and restores it at the end.
 class scoped_environment {
 public:
     scoped_environment(std::string name, const std::optional<std::string>& value);
@@ -30,6 +40,7 @@ int thread_count();
 using command_line = std::vector<std::string>;
 
 // The same command, run on a further machine of the private network: hostN, at 192.0.2.N. The test is on host1.
+// Linux only.
 command_line on_host(int number, const command_line& command);
 
 // A process whose standard input and output belong to the test. It is killed with the object, or with the thread
@@ -58,8 +69,13 @@ public:
     void thaw();
 
 private:
+    struct handles;
+
+    // False at the end of the output, or when the time is up.
+    bool read_more(std::chrono::milliseconds limit);
+
     int id_ = -1;
-    int channel_ = -1;
+    std::unique_ptr<handles> handles_;
     std::string unread_;
     std::optional<int> status_;
 };

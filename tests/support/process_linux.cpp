@@ -16,30 +16,17 @@ namespace Vellumcore::ZEM::test {
 namespace {
 
 using std::chrono::milliseconds;
-using std::chrono::steady_clock;
-
-void set_variable(const std::string& name, const std::optional<std::string>& value) {
-    value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-}
 
 int entries_in(const char* folder) {
     return static_cast<int>(std::distance(std::filesystem::directory_iterator(folder), {}));
 }
 
-milliseconds time_until(steady_clock::time_point deadline) {
-    return std::max(std::chrono::ceil<milliseconds>(deadline - steady_clock::now()), milliseconds(0));
-}
-
 }  // namespace
 
-scoped_environment::scoped_environment(std::string name, const std::optional<std::string>& value)
-    : name_(std::move(name)) {
-    if (const char* before = std::getenv(name_.c_str())) before_ = before;
-    set_variable(name_, value);
-}
+const bool on_windows = false;
 
-scoped_environment::~scoped_environment() {
-    set_variable(name_, before_);
+void set_variable(const std::string& name, const std::optional<std::string>& value) {
+    value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
 }
 
 int open_descriptor_count() {
@@ -54,6 +41,10 @@ command_line on_host(int number, const command_line& command) {
     whole.insert(whole.end(), command.begin(), command.end());
     return whole;
 }
+
+struct child_process::handles {
+    int channel;
+};
 
 child_process::child_process(const command_line& command) {
     std::vector<char*> arguments;
@@ -73,47 +64,30 @@ child_process::child_process(const command_line& command) {
         _exit(127);
     }
     close(ends[1]);
-    channel_ = ends[0];
+    handles_ = std::make_unique<handles>(handles{ends[0]});
 }
 
 child_process::~child_process() {
     kill();
-    close(channel_);
+    close(handles_->channel);
 }
 
-std::optional<std::string> child_process::read_line(milliseconds limit) {
-    const auto deadline = steady_clock::now() + limit;
-    size_t end;
-    while ((end = unread_.find('\n')) == std::string::npos) {
-        pollfd entry{channel_, POLLIN, 0};
-        if (poll(&entry, 1, static_cast<int>(time_until(deadline).count())) == 0) return std::nullopt;
-        char block[4096];
-        const ssize_t count = read(channel_, block, sizeof block);
-        if (count <= 0) return std::nullopt;
-        unread_.append(block, count);
-    }
-    std::string line = unread_.substr(0, end);
-    unread_.erase(0, end + 1);
-    if (line.ends_with('\r')) line.pop_back();
-    return line;
-}
-
-std::optional<std::string> child_process::read_line_starting(std::string_view start, milliseconds limit) {
-    const auto deadline = steady_clock::now() + limit;
-    while (auto line = read_line(time_until(deadline))) {
-        if (line->starts_with(start)) return line;
-        if (steady_clock::now() > deadline) break;
-    }
-    return std::nullopt;
+bool child_process::read_more(milliseconds limit) {
+    pollfd entry{handles_->channel, POLLIN, 0};
+    if (poll(&entry, 1, static_cast<int>(limit.count())) == 0) return false;
+    char block[4096];
+    const ssize_t count = read(handles_->channel, block, sizeof block);
+    if (count > 0) unread_.append(block, count);
+    return count > 0;
 }
 
 void child_process::write_line(const std::string& line) {
     const std::string whole = line + '\n';
-    send(channel_, whole.data(), whole.size(), MSG_NOSIGNAL);
+    send(handles_->channel, whole.data(), whole.size(), MSG_NOSIGNAL);
 }
 
 void child_process::close_input() {
-    shutdown(channel_, SHUT_WR);
+    shutdown(handles_->channel, SHUT_WR);
 }
 
 std::optional<int> child_process::wait(milliseconds limit) {
