@@ -95,7 +95,9 @@ struct recv_metadata_info {
 struct ZEM_recv_callbacks {
     // `*stride` is the distance between rows in bytes. `*fourcc` is one of "UYVY", "UYVA", "YUY2", "VYUY", "AYUV",
     // "BGRA" and "RGB ". ZEM's receivers ask for "UYVY", or for "UYVA" (the same, followed by a plane of 8-bit alpha
-    // with half the stride) when the picture has alpha.
+    // with half the stride) when the picture has alpha. That plane starts at `*data` + `*stride` x height, except for a
+    // second field whose stride is at least 4 x width: it is being woven into its frame, and its alpha starts a quarter
+    // of the stride earlier.
     virtual void* alloc_video(const recv_video_info* info, uint32_t* fourcc, uint32_t* stride, void** data) = 0;
 
     // `*stride` is the distance between channels in bytes. `*fourcc` is one of "PCMp", "FLTp" and "sowt". ZEM's

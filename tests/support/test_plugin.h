@@ -98,8 +98,9 @@ public:
             const size_t width = info.width, rows = info.height;
             copy_rows(data, stride, pixels, width * 2, width * 2, rows);
             if (info.has_alpha) {
-                copy_rows(static_cast<uint8_t*>(data) + stride * rows, stride / 2, pixels + width * 2 * rows, width,
-                          width, rows);
+                const bool woven = info.frame_format == 2 && stride >= 4 * width;
+                copy_rows(static_cast<uint8_t*>(data) + stride * rows - (woven ? stride / 4 : 0), stride / 2,
+                          pixels + width * 2 * rows, width, width, rows);
             }
             to.on_video(token, failed, &info);
             return true;

@@ -1,0 +1,76 @@
+// Writing, reading and filtering the receiver's control elements.
+#include "recv/control_texts.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/text.h"
+#include "wire/headers.h"
+
+namespace Vellumcore::ZEM::Receive {
+namespace {
+
+bool contains_ignoring_case(std::string_view text, std::string_view part) {
+    return !std::ranges::search(text, part, {}, ascii_lower, ascii_lower).empty();
+}
+
+std::string attribute(const char* name, const std::string& value) {
+    return std::string(" ") + name + "=\"" + value + '"';
+}
+
+std::string flag(const char* name, bool value) {
+    return attribute(name, value ? "true" : "false");
+}
+
+std::string number(const char* name, int value) {
+    return attribute(name, std::to_string(value));
+}
+
+// The first quoted value after `key`. Values are stepped over, since a source's name may hold a key.
+std::optional<std::string> quoted_value(std::string_view text, std::string_view key) {
+    for (;;) {
+        const size_t open = text.find('"');
+        const size_t close = open == text.npos ? open : text.find('"', open + 1);
+        if (close == text.npos) return std::nullopt;
+        if (text.substr(0, open).find(key) != text.npos) return std::string(text.substr(open + 1, close - open - 1));
+        text.remove_prefix(close + 1);
+    }
+}
+
+}  // namespace
+
+std::string version_text() {
+    return "<zem_version" + number("text", zem_send::text_version) + number("video", zem_send::video_version) +
+           number("audio", zem_send::audio_version) + number("chunk", zem_send::chunk_version) + "/>";
+}
+
+std::string enabled_streams_text(bool video, bool audio, bool text) {
+    return "<zem_enabled_streams" + flag("video", video) + flag("audio", audio) + flag("text", text) + "/>";
+}
+
+std::string quality_text(bool high) {
+    return "<zem_video" + attribute("quality", high ? "high" : "low") + "/>";
+}
+
+std::string tally_text(bool on_program, bool on_preview) {
+    return "<zem_tally" + flag("on_program", on_program) + flag("on_preview", on_preview) + "/>";
+}
+
+std::optional<source_target> parse_name_ip_attributes(std::string_view text) {
+    auto name = quoted_value(text, "name=");
+    auto address = quoted_value(text, "ip=");
+    if (!name || !address) return std::nullopt;
+    return source_target{std::move(*name), std::move(*address)};
+}
+
+bool is_withheld(std::string_view text) {
+    constexpr std::array passed{"<zem_tally_echo", "<zem_product", "<zem_capabilities", "<zem_format", "<qrx_record"};
+    return (text.starts_with("<zem_") || text.starts_with("<qrx_")) &&
+           std::ranges::none_of(passed, [text](const char* start) { return text.starts_with(start); });
+}
+
+bool is_reserved(std::string_view text) {
+    return contains_ignoring_case(text, "zem_video") || contains_ignoring_case(text, "zem_enabled_streams");
+}
+
+}  // namespace Vellumcore::ZEM::Receive
