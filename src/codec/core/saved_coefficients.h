@@ -1,6 +1,7 @@
 // What difference coding remembers of the last frame: the quantised coefficients of every block.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -33,7 +34,7 @@ public:
     size_t slice_bytes(int slice) const { return buffers_[0][slice].size() * sizeof(KvxBlock); }
 
 private:
-    std::vector<KvxBlock> buffers_[2][KvxSlicesPerField];
+    std::array<std::array<std::vector<KvxBlock>, KvxSlicesPerField>, 2> buffers_;
 };
 
 }  // namespace Vellumcore::ZEM
