@@ -24,9 +24,11 @@ struct target_picture : source_picture {
         bytes.insert(bytes.end(), second.begin(), second.end());
         return bytes;
     }
-
-    bool operator==(const source_picture& other) const { return first == other.first && second == other.second; }
 };
+
+inline bool operator==(const source_picture& a, const source_picture& b) {
+    return a.first == b.first && a.second == b.second;
+}
 
 inline KvxDecoderHandle decoder_for(const source_picture& picture, uint32_t kind, uint32_t tag = 0) {
     return KvxDecoderHandle(KvxDecoderCreateProgressive(picture.format(tag), kind));

@@ -1,14 +1,31 @@
-// The KVX encoder on a photograph, against libjpeg-turbo at about the same bytes per frame.
+// The KVX encoder and decoder on a photograph, against libjpeg-turbo at about the same bytes per frame.
 #include <libyuv.h>
 #include <turbojpeg.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "codec/front/kvx.h"
 #include "support/compare.h"
 #include "support/photograph.h"
+
+// Allocations are counted, to show that a frame costs none. Inlined, these would look mismatched to GCC.
+static std::atomic<size_t> allocations;
+
+[[gnu::noinline]] void* operator new(size_t size) {
+    ++allocations;
+    if (void* const memory = std::malloc(size)) return memory;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+[[gnu::noinline]] void operator delete(void* memory, size_t) noexcept {
+    std::free(memory);
+}
 
 namespace Vellumcore::ZEM::bench {
 namespace {
@@ -53,13 +70,33 @@ private:
     std::vector<uint8_t> out_;
 };
 
-// It is handed the picture already taken apart into planes.
-class jpeg_encoder {
+class kvx_decoder {
 public:
-    explicit jpeg_encoder(const picture& source)
+    kvx_decoder(const picture& source, uint32_t kind)
+        : context_(KvxDecoderCreateProgressive(source.format, kind)),
+          out_(source.bytes.size()),
+          view_(KvxTargetPicture::contiguous(KvxColorSpaceFromHeader(source.format), out_.data(), source.stride,
+                                             source.format.height)) {}
+
+    std::span<const uint8_t> decode(std::span<const uint8_t> frame) {
+        if (KvxDecompressFirstField(context_.get(), view_, frame) != 0) std::abort();
+        return out_;
+    }
+
+private:
+    KvxDecoderHandle context_;
+    std::vector<uint8_t> out_;
+    KvxTargetPicture view_;
+};
+
+// It is handed the picture already taken apart into planes, and decodes into planes.
+class jpeg_codec {
+public:
+    explicit jpeg_codec(const picture& source)
         : width_(source.format.width),
           height_(source.format.height),
           planes_(source.bytes.size()),
+          decoded_(source.bytes.size()),
           out_(tjBufSize(width_, height_, TJSAMP_422)) {
         uint8_t* const cb = planes_.data() + width_ * height_;
         libyuv::UYVYToI422(source.bytes.data(), source.stride, planes_.data(), width_, cb, width_ / 2,
@@ -76,20 +113,20 @@ public:
 
     std::span<const uint8_t> planes() const { return planes_; }
 
-    std::vector<uint8_t> decode(std::span<const uint8_t> jpeg) const {
-        std::vector<uint8_t> planes(planes_.size());
-        const handle decompressor(tjInitDecompress(), tjDestroy);
-        tjDecompressToYUV2(decompressor.get(), jpeg.data(), jpeg.size(), planes.data(), width_, 1, height_,
+    std::span<const uint8_t> decode(std::span<const uint8_t> jpeg) {
+        tjDecompressToYUV2(decompressor_.get(), jpeg.data(), jpeg.size(), decoded_.data(), width_, 1, height_,
                            TJFLAG_ACCURATEDCT);
-        return planes;
+        return decoded_;
     }
 
 private:
     using handle = std::unique_ptr<void, int (*)(tjhandle)>;
     handle compressor_{tjInitCompress(), tjDestroy};
+    handle decompressor_{tjInitDecompress(), tjDestroy};
     int width_;
     int height_;
     std::vector<uint8_t> planes_;
+    std::vector<uint8_t> decoded_;
     std::vector<uint8_t> out_;
 };
 
@@ -111,44 +148,62 @@ double psnr(std::span<const uint8_t> original, std::span<const uint8_t> decoded)
         original.size());
 }
 
-std::vector<uint8_t> kvx_decoded(const picture& source, uint32_t kind, std::span<const uint8_t> frame) {
-    std::vector<uint8_t> decoded(source.bytes.size());
-    const KvxDecoderHandle decoder(KvxDecoderCreateProgressive(source.format, kind));
-    KvxDecompressFrame(decoder.get(), {{decoded.data(), source.stride}, {}}, frame);
-    return decoded;
-}
+enum direction { encoding, decoding };
 
-void encode_uyvy_as_kvx2_1080(benchmark::State& state) {
+void against_jpeg(benchmark::State& state, direction timed) {
     constexpr uint32_t kind = make_fourcc("KVX2");
     const picture source = uyvy(1920, 1080);
     const int quality = quality_for(470'000, 80, [&](int q) { return kvx_encoder(source, kind, q).encode().size(); });
-    kvx_encoder ours(source, kind, quality);
-    const std::span<const uint8_t> frame = ours.encode();
+    kvx_encoder encoder(source, kind, quality);
+    kvx_decoder decoder(source, kind);
+    const std::span<const uint8_t> frame = encoder.encode();
 
-    jpeg_encoder peer(source);
+    jpeg_codec peer(source);
     const int peer_quality = quality_for(frame.size(), 80, [&](int q) { return peer.encode(q).size(); });
     const std::span<const uint8_t> jpeg = peer.encode(peer_quality);
 
     state.counters["ours_bytes"] = static_cast<double>(frame.size());
     state.counters["peer_bytes"] = static_cast<double>(jpeg.size());
-    state.counters["ours_psnr"] = psnr(source.bytes, kvx_decoded(source, kind, frame));
+    state.counters["ours_psnr"] = psnr(source.bytes, decoder.decode(frame));
     state.counters["peer_psnr"] = psnr(peer.planes(), peer.decode(jpeg));
-    compare(
-        state, [&] { ours.encode(); }, [&] { peer.encode(peer_quality); });
+    if (timed == encoding) {
+        compare(
+            state, [&] { encoder.encode(); }, [&] { peer.encode(peer_quality); });
+    } else {
+        compare(
+            state, [&] { decoder.decode(frame); }, [&] { peer.decode(jpeg); });
+    }
 }
-BENCHMARK(encode_uyvy_as_kvx2_1080);
+BENCHMARK_CAPTURE(against_jpeg, uyvy_as_kvx2_1080, encoding);
+BENCHMARK_CAPTURE(against_jpeg, kvx2_into_uyvy_1080, decoding);
 
-void encode(benchmark::State& state, picture (*make)(int, int), int width, int height, uint32_t kind) {
-    const picture source = make(width, height);
-    kvx_encoder ours(source, kind, 96);
-    state.counters["bytes"] = static_cast<double>(ours.encode().size());
-    for ([[maybe_unused]] auto round : state) ours.encode();
+void alone(benchmark::State& state, direction timed, picture (*make)(int, int), int height, uint32_t kind) {
+    const picture source = make(height * 16 / 9, height);
+    kvx_encoder encoder(source, kind, 96);
+    kvx_decoder decoder(source, kind);
+    const std::span<const uint8_t> frame = encoder.encode();
+    size_t frame_allocations = 0;
+    for ([[maybe_unused]] auto round : state) {
+        const size_t before = allocations;
+        timed == encoding ? encoder.encode() : decoder.decode(frame);
+        frame_allocations += allocations - before;
+    }
+    state.counters["bytes"] = static_cast<double>(frame.size());
+    state.counters["allocations"] = static_cast<double>(frame_allocations);
 }
-BENCHMARK_CAPTURE(encode, uyva_as_kvx7_1080, uyva, 1920, 1080, make_fourcc("KVX7"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(encode, bgra_as_kvx7_1080, bgra, 1920, 1080, make_fourcc("KVX7"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(encode, uyvy_as_kvx0_2160_on_four_workers, uyvy, 3840, 2160, make_fourcc("KVX0"))
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+
+void in_real_milliseconds(benchmark::internal::Benchmark* run) {
+    run->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+constexpr uint32_t kvx0 = make_fourcc("KVX0");
+constexpr uint32_t kvx7 = make_fourcc("KVX7");
+BENCHMARK_CAPTURE(alone, uyva_as_kvx7_1080, encoding, uyva, 1080, kvx7)->Apply(in_real_milliseconds);
+BENCHMARK_CAPTURE(alone, kvx7_into_uyva_1080, decoding, uyva, 1080, kvx7)->Apply(in_real_milliseconds);
+BENCHMARK_CAPTURE(alone, bgra_as_kvx7_1080, encoding, bgra, 1080, kvx7)->Apply(in_real_milliseconds);
+BENCHMARK_CAPTURE(alone, kvx7_into_bgra_1080, decoding, bgra, 1080, kvx7)->Apply(in_real_milliseconds);
+BENCHMARK_CAPTURE(alone, uyvy_as_kvx0_2160_on_four_workers, encoding, uyvy, 2160, kvx0)->Apply(in_real_milliseconds);
+BENCHMARK_CAPTURE(alone, kvx0_into_uyvy_2160_on_four_workers, decoding, uyvy, 2160, kvx0)->Apply(in_real_milliseconds);
 
 }  // namespace
 }  // namespace Vellumcore::ZEM::bench
