@@ -4,7 +4,8 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
 BUILD_PACKAGES := g++ cmake ninja-build librapidxml-dev rapidjson-dev
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libgmock-dev iproute2 util-linux python3-zeroconf
+DEMO_PACKAGES := $(BUILD_PACKAGES) iproute2 util-linux
+TEST_PACKAGES := $(DEMO_PACKAGES) libgtest-dev libgmock-dev python3-zeroconf
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev libturbojpeg0-dev libyuv-dev libjxl-testdata
 WINDOWS_PACKAGES := $(TEST_PACKAGES) g++-mingw-w64-x86-64-posix googletest wine wine64
 FUZZ_PACKAGES := $(TEST_PACKAGES) clang libclang-rt-dev
@@ -15,12 +16,17 @@ SOURCES = $(shell find $(wildcard include src tests bench examples) -name '*.h' 
 build = cmake --preset $(1) -DZEM_TESTS=ON --log-level=WARNING >/dev/null && cmake --build build/$(1) -j$(JOBS) $(if $(2),-t $(2))
 run_tests = $(call build,$(1)) && ctest --test-dir build/$(1) -j$(JOBS) --output-on-failure --no-tests=error
 
-.PHONY: library test check windows format tidy bench fuzz clean
+.PHONY: library demo test check windows format tidy bench fuzz clean
 .NOTPARALLEL:
 
 library:
 	@scripts/need $(BUILD_PACKAGES)
 	cmake --preset release -DZEM_TESTS=OFF --log-level=WARNING >/dev/null && cmake --build build/release -j$(JOBS) -t zem
+
+demo: library
+	@scripts/need $(DEMO_PACKAGES)
+	cmake --build build/release -j$(JOBS) -t examples
+	scripts/demo build/release/examples build/demo.bmp
 
 test:
 	@scripts/need $(TEST_PACKAGES)

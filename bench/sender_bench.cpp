@@ -3,7 +3,6 @@
 // processor time of single threads.
 
 #include <pthread.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <list>
@@ -15,6 +14,7 @@
 #include "send/stream_settings.h"
 #include "support/compare.h"
 #include "support/photograph.h"
+#include "support/processor_time.h"
 #include "support/waiting.h"
 #include "wire/headers.h"
 #include "zem/zem.h"
@@ -26,18 +26,6 @@ constexpr int width = 1920;
 constexpr int height = 1080;
 constexpr int frames_per_second = 60;
 constexpr int further_receivers = 8;
-
-double cpu_milliseconds(clockid_t clock) {
-    timespec time{};
-    clock_gettime(clock, &time);
-    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
-}
-
-double page_faults() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_minflt);
-}
 
 // Takes the full-size stream in paced pieces, as a receiver does, and throws it away.
 class sink {

@@ -85,6 +85,10 @@ int main(int argc, char** argv) {
     const ZEMlib_recv_handle receiver = connect_to_first_source();
     ZEMlib_video_frame_v2 video = {0};
     bool ok = ZEMlib_recv_capture_v2(receiver, &video, NULL, NULL, patience_ms) == ZEMlib_frame_type_video;
+    /* Audio starts before the first picture does. */
+    for (ZEMlib_audio_frame_v2 early; ZEMlib_recv_capture_v2(receiver, NULL, &early, NULL, 0);) {
+        ZEMlib_recv_free_audio_v2(receiver, &early);
+    }
     for (int second = 0; ok && second < seconds; ++second) ok = watch_for_a_second(receiver, &video);
 
     if (!ok) {

@@ -54,7 +54,8 @@ enum {
 
 /* What a receiver delivers: the first format for pictures without alpha, the second for those with it. Fields are
  * woven into frames, except with UYVY_UYVA, which costs least: it delivers pictures and fields as they are decoded,
- * without their metadata. Any other value delivers UYVY and drops alpha. */
+ * unblended and without their metadata, so a frame that was sent interleaved arrives as its two fields. Any other value
+ * delivers UYVY and drops alpha. */
 enum {
     ZEMlib_colour_format_BGRX_BGRA = 0,
     ZEMlib_colour_format_UYVY_BGRA = 1,
@@ -314,8 +315,12 @@ typedef struct ZEMlib_recv_queue {
     int32_t metadata_count;
 } ZEMlib_recv_queue;
 
-/* Connects in the background, and again whenever the connection is lost. The source need not exist yet. Null on
- * failure, or without settings. */
+/* Connects in the background; only the lookup of a host name in the address can make the call wait. Null on failure, or
+ * without settings.
+ *
+ * The source need not exist yet. Without an address it is looked for every four seconds. A failed or lost connection is
+ * tried again every two seconds, but only while the source can be found, with the user's groups and addresses: by its
+ * name, or without one by its address. The first picture comes a second after the connection. */
 ZEMlib_recv_handle ZEMlib_recv_create_v2(const ZEMlib_recv_settings* settings);
 ZEMlib_recv_handle ZEMlib_recv_create(const ZEMlib_recv_settings_v1* settings);
 /* Unlike the other handles, a receiver may be destroyed during calls on it: a waiting capture returns at once, and
@@ -324,7 +329,8 @@ void ZEMlib_recv_destroy(ZEMlib_recv_handle receiver);
 
 /* Takes one frame of a kind whose record is not null, from the longest such queue, and answers which record it
  * wrote. Each queue keeps its newest nine frames. The frame's memory is yours until you give it to the free call of
- * the same kind and form, and outlives the receiver. */
+ * the same kind and form, and outlives the receiver. Damaged pictures are never delivered. Neither are texts that begin
+ * with "<zem_" or "<qrx_", except zem_tally_echo, zem_capabilities, zem_product, zem_format and qrx_record. */
 ZEMlib_frame_type ZEMlib_recv_capture_v2(ZEMlib_recv_handle receiver, ZEMlib_video_frame_v2* video,
                                          ZEMlib_audio_frame_v2* audio, ZEMlib_metadata_frame* metadata,
                                          uint32_t timeout_ms);
@@ -338,7 +344,7 @@ void ZEMlib_recv_free_audio(ZEMlib_recv_handle receiver, const ZEMlib_audio_fram
 void ZEMlib_recv_free_metadata(ZEMlib_recv_handle receiver, const ZEMlib_metadata_frame* frame);
 
 /* To the sender, now. False when it could not be handed on. A text that names "zem_video" or "zem_enabled_streams"
- * is withheld, here and below: those are the library's to send. */
+ * is withheld without failing, here and below: those are the library's to send. */
 bool ZEMlib_recv_send_metadata(ZEMlib_recv_handle receiver, const ZEMlib_metadata_frame* frame);
 /* To the sender, now and on every later connection, until the list is cleared. */
 void ZEMlib_recv_add_connection_metadata(ZEMlib_recv_handle receiver, const ZEMlib_metadata_frame* frame);
@@ -352,7 +358,7 @@ void ZEMlib_recv_get_performance(ZEMlib_recv_handle receiver, ZEMlib_recv_perfor
                                  ZEMlib_recv_performance* dropped);
 /* The frames that wait to be captured. */
 void ZEMlib_recv_get_queue(ZEMlib_recv_handle receiver, ZEMlib_recv_queue* waiting);
-/* 1 while connected, else 0. */
+/* 1 while connected, else 0. Of a receiver's two connections, the one that changed last counts. */
 int32_t ZEMlib_recv_get_no_connections(ZEMlib_recv_handle receiver);
 
 /* ---- Interleaved audio ------------------------------------------------------------------------------------------ */

@@ -5,25 +5,14 @@
 #include <array>
 
 #include "core/text.h"
-#include "wire/headers.h"
+#include "wire/elements.h"
 
 namespace Vellumcore::ZEM::Receive {
 namespace {
 
 bool contains_ignoring_case(std::string_view text, std::string_view part) {
-    return !std::ranges::search(text, part, {}, ascii_lower, ascii_lower).empty();
-}
-
-std::string attribute(const char* name, const std::string& value) {
-    return std::string(" ") + name + "=\"" + value + '"';
-}
-
-std::string flag(const char* name, bool value) {
-    return attribute(name, value ? "true" : "false");
-}
-
-std::string number(const char* name, int value) {
-    return attribute(name, std::to_string(value));
+    const auto same = [](char a, char b) { return ascii_lower(a) == ascii_lower(b); };
+    return std::search(text.begin(), text.end(), part.begin(), part.end(), same) != text.end();
 }
 
 // The first quoted value after `key`. Values are stepped over, since a source's name may hold a key.
@@ -39,21 +28,17 @@ std::optional<std::string> quoted_value(std::string_view text, std::string_view 
 
 }  // namespace
 
-std::string version_text() {
-    return "<zem_version" + number("text", zem_send::text_version) + number("video", zem_send::video_version) +
-           number("audio", zem_send::audio_version) + number("chunk", zem_send::chunk_version) + "/>";
-}
-
 std::string enabled_streams_text(bool video, bool audio, bool text) {
-    return "<zem_enabled_streams" + flag("video", video) + flag("audio", audio) + flag("text", text) + "/>";
+    return empty_element("zem_enabled_streams",
+                         {{"video", truth_text(video)}, {"audio", truth_text(audio)}, {"text", truth_text(text)}});
 }
 
 std::string quality_text(bool high) {
-    return "<zem_video" + attribute("quality", high ? "high" : "low") + "/>";
+    return empty_element("zem_video", {{"quality", high ? "high" : "low"}});
 }
 
 std::string tally_text(bool on_program, bool on_preview) {
-    return "<zem_tally" + flag("on_program", on_program) + flag("on_preview", on_preview) + "/>";
+    return empty_element("zem_tally", {{"on_program", truth_text(on_program)}, {"on_preview", truth_text(on_preview)}});
 }
 
 std::optional<source_target> parse_name_ip_attributes(std::string_view text) {

@@ -17,7 +17,6 @@ struct source_target {
     bool operator==(const source_target&) const = default;
 };
 
-std::string version_text();
 std::string enabled_streams_text(bool video, bool audio, bool text);
 std::string quality_text(bool high);
 std::string tally_text(bool on_program, bool on_preview);

@@ -11,6 +11,7 @@
 #include "recv/frame_dispatcher.h"
 #include "recv/recv_wrapper.h"
 #include "recv/routing.h"
+#include "wire/elements.h"
 
 namespace Vellumcore::ZEM::Receive {
 namespace {

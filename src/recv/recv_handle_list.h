@@ -2,7 +2,7 @@
 #pragma once
 
 #include <memory>
-#include <shared_mutex>
+#include <mutex>
 #include <unordered_map>
 
 #include "recv/recv_local.h"
@@ -20,7 +20,7 @@ public:
     }
 
     std::shared_ptr<zem_recv_local> find(ZEMlib_recv_handle handle) const {
-        const std::shared_lock lock(mutex_);
+        const std::lock_guard lock(mutex_);
         const auto found = receivers_.find(handle);
         return found == receivers_.end() ? nullptr : found->second;
     }
@@ -32,7 +32,7 @@ public:
     }
 
 private:
-    mutable std::shared_mutex mutex_;
+    mutable std::mutex mutex_;
     std::unordered_map<ZEMlib_recv_handle, std::shared_ptr<zem_recv_local>> receivers_;
 };
 

@@ -2,24 +2,12 @@
 #include "send/control_texts.h"
 
 #include <algorithm>
-#include <initializer_list>
-#include <utility>
 
 #include "core/c_interface.h"
 #include "core/text.h"
-#include "wire/headers.h"
 
 namespace Vellumcore::ZEM {
 namespace {
-
-using attribute_list = std::initializer_list<std::pair<std::string_view, std::string_view>>;
-
-std::string empty_element(std::string_view tag, attribute_list attributes) {
-    std::string text = "<";
-    text += tag;
-    for (const auto& [name, value] : attributes) text.append(" ").append(name).append("=\"").append(value).append("\"");
-    return text + "/>";
-}
 
 std::optional<std::string> source_element(std::string_view tag, const ZEMlib_source& source) {
     const std::string_view name = text_or_empty(source.name);
@@ -28,18 +16,7 @@ std::optional<std::string> source_element(std::string_view tag, const ZEMlib_sou
     return empty_element(tag, {{"name", name}, {"ip", address}});
 }
 
-std::string_view truth_text(bool value) {
-    return value ? "true" : "false";
-}
-
 }  // namespace
-
-std::string version_text() {
-    return empty_element("zem_version", {{"text", std::to_string(zem_send::text_version)},
-                                         {"video", std::to_string(zem_send::video_version)},
-                                         {"audio", std::to_string(zem_send::audio_version)},
-                                         {"chunk", std::to_string(zem_send::chunk_version)}});
-}
 
 std::string tally_echo_text(const tally_state& tally) {
     return empty_element("zem_tally_echo",

@@ -7,6 +7,7 @@
 
 #include "platform/address.h"
 #include "send/tally.h"
+#include "wire/elements.h"
 #include "zem/zem.h"
 
 namespace Vellumcore::ZEM {
@@ -14,7 +15,6 @@ namespace Vellumcore::ZEM {
 inline constexpr std::string_view goodbye_text = "<zem_close/>";
 inline constexpr std::string_view no_routing_text = "<zem_routing/>";
 
-std::string version_text();
 std::string tally_echo_text(const tally_state& tally);
 
 // Receivers read these values as they stand, so nothing is escaped. There is no text when the name or the address holds

@@ -18,15 +18,6 @@ seen_media<Header> copy_of(const media_message<Header>& message) {
 
 }  // namespace
 
-bool send_all(const platform::tcp_socket& socket, std::span<const uint8_t> bytes) {
-    while (!bytes.empty() && platform::wait_writable(socket, nullptr, patience) == platform::wait_result::ready) {
-        const auto result = socket.send(bytes);
-        if (result.status != platform::io_status::done && result.status != platform::io_status::would_block) break;
-        bytes = bytes.subspan(result.bytes);
-    }
-    return bytes.empty();
-}
-
 scripted_peer::scripted_peer(const peer_options& options) {
     static std::atomic<uint16_t> next_port{21000};
     while (!socket_.bind({platform::any_address, static_cast<uint16_t>((next_port += 3) + options.hold_seconds)})) {

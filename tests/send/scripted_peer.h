@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/socket.h"
+#include "support/send_all.h"
 #include "support/wire_bytes.h"
 #include "wire/stream_reader.h"
 
@@ -35,9 +36,6 @@ struct peer_options {
     int hold_seconds = 0;  // The remainder of its port.
     int receive_buffer = 0;
 };
-
-// Blocks until all is written. False when the connection ends first.
-bool send_all(const platform::tcp_socket& socket, std::span<const uint8_t> bytes);
 
 class scripted_peer {
 public:

@@ -2,6 +2,7 @@
 
 #include "support/scripted_sender.h"
 
+#include "support/send_all.h"
 #include "support/sender_messages.h"
 
 namespace Vellumcore::ZEM::test {
@@ -16,12 +17,7 @@ accepted_receiver::accepted_receiver(platform::tcp_socket socket)
       }) {}
 
 bool accepted_receiver::send(std::span<const uint8_t> bytes) const {
-    while (socket_ && !bytes.empty() && platform::wait_writable(socket_, nullptr, patience) == wait_result::ready) {
-        const platform::io_result result = socket_.send(bytes);
-        if (result.status == io_status::failed || result.status == io_status::closed) break;
-        bytes = bytes.subspan(result.bytes);
-    }
-    return bytes.empty();
+    return socket_ && send_all(socket_, bytes);
 }
 
 bool accepted_receiver::send_text(std::string_view text) const {
