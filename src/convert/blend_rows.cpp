@@ -6,10 +6,11 @@
 namespace Vellumcore::ZEM {
 
 void blend_rows(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, int phase, int64_t row_bytes) {
-    using L = ssse3_lanes;
-    const __m128i weights = byte_pairs_of<L>(full_weight - phase, phase);
+    using namespace lanes;
+    const __m128i weights = byte_pairs_of(full_weight - phase, phase);
     const auto blend = [weights](__m128i a, __m128i b) {
-        return L::pack(mix_pairs<L>(L::zip_low_bytes(a, b), weights), mix_pairs<L>(L::zip_high_bytes(a, b), weights));
+        return pack_to_unsigned_bytes(mix_pairs(zip_low_bytes(a, b), weights),
+                                      mix_pairs(zip_high_bytes(a, b), weights));
     };
 
     int64_t i = 0;

@@ -128,7 +128,7 @@ void filter_program::filter_row(const uint8_t* source, uint8_t* target) const {
         source = short_row.data();
     }
 
-    const auto run = cpu_has_avx2() ? avx2::filter_steps : filter_steps<ssse3_lanes>;
+    const auto run = cpu_has_avx2() ? avx2::filter_steps : filter_steps;
     const int64_t target_bytes = row_bytes_of(format_, target_width_);
     const int64_t steps = target_bytes / filter_step_bytes;
     run(form_, entries_.data(), steps, source, target);

@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
-#include "convert/lanes.h"
 #include "convert/scale_axis.h"
+#include "convert/vector_moves.h"
+#include "core/lanes.h"
 
 namespace Vellumcore::ZEM {
 
@@ -23,45 +24,47 @@ struct alignas(32) filter_entry {
     uint8_t weights_b[32];
 };
 
+namespace {
+
 // A word for each pair of bytes. Truncated, not rounded.
-template <class Lanes>
-typename Lanes::vector mix_pairs(typename Lanes::vector pairs, typename Lanes::vector weights) {
-    return Lanes::shift_unsigned(Lanes::multiply_add(pairs, weights), weight_bits);
+inline lanes::vector mix_pairs(lanes::vector pairs, lanes::vector weights) {
+    return lanes::shift_right_unsigned(lanes::multiply_add_bytes(pairs, weights), weight_bits);
 }
 
-template <class Lanes, filter_form form>
+template <filter_form form>
 void filter_step(const filter_entry& entry, const uint8_t* source, uint8_t* target) {
-    using L = Lanes;
+    using namespace lanes;
     constexpr int64_t windows = 8 / static_cast<int>(form);  // For each quarter of the step.
     const auto quarter = [&](int64_t index, const uint8_t* tap_bytes, const uint8_t* weights) {
         const auto window = [&](int64_t which) {
             // A second lane makes the outputs two quarters further on.
             const uint32_t* offset = entry.window_offsets + index * windows + which;
-            return L::load_apart(source + offset[0], source + offset[(L::count - 1) * 2 * windows]);
+            return load_apart(source + offset[0], source + offset[(lanes::count - 1) * 2 * windows]);
         };
-        const auto taps = L::load(tap_bytes);
-        auto pairs = L::shuffle(window(0), taps);
-        if constexpr (form == filter_form::wide) pairs = L::join_halves(pairs, L::shuffle(window(1), taps));
-        return mix_pairs<L>(pairs, L::load(weights));
+        const auto taps = load(tap_bytes);
+        auto pairs = shuffle_bytes(window(0), taps);
+        if constexpr (form == filter_form::wide) pairs = join_halves(pairs, shuffle_bytes(window(1), taps));
+        return mix_pairs(pairs, load(weights));
     };
-    for (int64_t half = 0; half < 2; half += L::count) {
+    for (int64_t half = 0; half < 2; half += lanes::count) {
         const int64_t at = half * vector_bytes;
-        L::store(target + at, L::pack(quarter(2 * half, entry.taps_a + at, entry.weights_a + at),
-                                      quarter(2 * half + 1, entry.taps_b + at, entry.weights_b + at)));
+        store(target + at, pack_to_unsigned_bytes(quarter(2 * half, entry.taps_a + at, entry.weights_a + at),
+                                                  quarter(2 * half + 1, entry.taps_b + at, entry.weights_b + at)));
     }
 }
 
-template <class Lanes>
-void filter_steps(filter_form form, const filter_entry* entries, int64_t count, const uint8_t* source,
-                  uint8_t* target) {
+inline void filter_steps(filter_form form, const filter_entry* entries, int64_t count, const uint8_t* source,
+                         uint8_t* target) {
     for (int64_t i = 0; i < count; ++i, target += filter_step_bytes) {
         if (form == filter_form::wide) {
-            filter_step<Lanes, filter_form::wide>(entries[i], source, target);
+            filter_step<filter_form::wide>(entries[i], source, target);
         } else {
-            filter_step<Lanes, filter_form::narrow>(entries[i], source, target);
+            filter_step<filter_form::narrow>(entries[i], source, target);
         }
     }
 }
+
+}  // namespace
 
 namespace avx2 {
 

@@ -74,7 +74,7 @@ void scale_3to2(plane_format format, const source_plane& src, const target_plane
         const auto half = [&](int at, __m128i gather) {
             const __m128i nearest = load16(outer + at);
             const __m128i mixed = _mm_avg_epu8(nearest, _mm_avg_epu8(nearest, load16(middle + at)));
-            return mix_pairs<ssse3_lanes>(_mm_shuffle_epi8(mixed, gather), weights);
+            return mix_pairs(_mm_shuffle_epi8(mixed, gather), weights);
         };
         return _mm_packus_epi16(half(0, left_gather), half(8, right_gather));
     };

@@ -5,16 +5,16 @@
 namespace Vellumcore::ZEM::avx2 {
 
 bool rgb_groups_to_uyvy(rgb_order order, const uint8_t* src, uint8_t* dst, uint8_t* alpha, int64_t count) {
-    return ZEM::rgb_groups_to_uyvy<avx2_lanes>(order, src, dst, alpha, count);
+    return ZEM::rgb_groups_to_uyvy(order, src, dst, alpha, count);
 }
 
 void uyvy_groups_to_rgb(rgb_order order, const uint8_t* src, const uint8_t* alpha, uint8_t* dst, int64_t count) {
-    ZEM::uyvy_groups_to_rgb<avx2_lanes>(order, src, alpha, dst, count);
+    ZEM::uyvy_groups_to_rgb(order, src, alpha, dst, count);
 }
 
 void filter_steps(filter_form form, const filter_entry* entries, int64_t count, const uint8_t* source,
                   uint8_t* target) {
-    ZEM::filter_steps<avx2_lanes>(form, entries, count, source, target);
+    ZEM::filter_steps(form, entries, count, source, target);
 }
 
 }  // namespace Vellumcore::ZEM::avx2

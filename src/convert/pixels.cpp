@@ -74,7 +74,7 @@ bool rgb_tail_to_uyvy(rgb_order order, const uint8_t* src, uint8_t* dst, uint8_t
     group.rgb.fill(255);  // The padding must not spoil an opaque picture.
     std::memcpy(group.rgb.data(), src, 4 * count);
     const bool opaque =
-        rgb_groups_to_uyvy<ssse3_lanes>(order, group.rgb.data(), group.uyvy.data(), group.alpha.data(), group_pixels);
+        rgb_groups_to_uyvy(order, group.rgb.data(), group.uyvy.data(), group.alpha.data(), group_pixels);
     std::memcpy(dst, group.uyvy.data(), 2 * count);
     if (alpha != nullptr) std::memcpy(alpha, group.alpha.data(), count);
     return opaque;
@@ -88,7 +88,7 @@ void uyvy_tail_to_rgb(rgb_order order, const uint8_t* src, const uint8_t* alpha,
     if (count % 2 == 1) group.uyvy[2 * count] = count > 1 ? src[2 * count - 4] : previous_cr;
     group.alpha.fill(255);
     if (alpha != nullptr) std::memcpy(group.alpha.data(), alpha, count);
-    uyvy_groups_to_rgb<ssse3_lanes>(order, group.uyvy.data(), group.alpha.data(), group.rgb.data(), group_pixels);
+    uyvy_groups_to_rgb(order, group.uyvy.data(), group.alpha.data(), group.rgb.data(), group_pixels);
     std::memcpy(dst, group.rgb.data(), 4 * count);
 }
 
@@ -101,7 +101,7 @@ void rgb_to_uyva(rgb_order order, input rgb, output uyvy, output alpha_plane, in
         };
         const run_split split(count);
         convert(avx2::rgb_groups_to_uyvy, 0, split.wide);
-        convert(rgb_groups_to_uyvy<ssse3_lanes>, split.wide, split.whole);
+        convert(rgb_groups_to_uyvy, split.wide, split.whole);
         convert(rgb_tail_to_uyvy, split.whole, count);
     };
     for_each_run_with_alpha(width, height, run, rgb, uyvy, alpha_plane);
@@ -115,7 +115,7 @@ void uyva_to_rgb(rgb_order order, input uyvy, input alpha_plane, output rgb, int
         };
         const run_split split(count);
         convert(avx2::uyvy_groups_to_rgb, 0, split.wide);
-        convert(uyvy_groups_to_rgb<ssse3_lanes>, split.wide, split.whole);
+        convert(uyvy_groups_to_rgb, split.wide, split.whole);
         convert(uyvy_tail_to_rgb, split.whole, count, split.whole > 0 ? src[2 * split.whole - 2] : neutral_chroma);
     };
     for_each_run_with_alpha(width, height, run, uyvy, rgb, alpha_plane);
@@ -130,7 +130,7 @@ bool changed_run_to_uyvy(int64_t count, const uint8_t* src, const uint8_t* refer
     };
     int64_t i = 0;
     for (; i + group_pixels <= count; i += group_pixels) {
-        convert_if_changed(rgb_groups_to_uyvy<ssse3_lanes>, i, group_pixels);
+        convert_if_changed(rgb_groups_to_uyvy, i, group_pixels);
     }
     for (; i < count; i += 2) convert_if_changed(rgb_tail_to_uyvy, i, std::min<int64_t>(count - i, 2));
     return changed;

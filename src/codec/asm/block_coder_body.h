@@ -6,7 +6,7 @@
 #include "codec/asm/block_coder.h"
 #include "codec/asm/macroblock_writer.h"
 #include "codec/core/forward_dct.h"
-#include "codec/core/lanes.h"
+#include "core/lanes.h"
 
 namespace Vellumcore::ZEM::lanes {
 namespace {
@@ -16,13 +16,13 @@ void transform_pairs(const KvxSampleLine* lines, int pairs, const int16_t* multi
     static constexpr int16_t mid_grey[KvxBlockSize] = {1024};
     for (int pair = 0; pair < pairs; ++pair, lines += KvxBlockSize) {
         for (int block = 0; block < 2; block += count) {
-            Vector rows[KvxBlockSize];
+            vector rows[KvxBlockSize];
             for (int y = 0; y < KvxBlockSize; ++y) rows[y] = load_widened(lines[y].samples + block * KvxBlockSize);
             transform_columns<pass>(rows);
             rows[0] = subtract(transform_row(rows[0], 0), load_repeated(mid_grey));
 #pragma GCC unroll 8
             for (int v = 0; v < KvxBlockSize; ++v) {
-                const Vector row = v == 0 ? rows[0] : transform_row(rows[v], v);
+                const vector row = v == 0 ? rows[0] : transform_row(rows[v], v);
                 store(levels[pair].rows[v][block],
                       multiply_rounded(row, load_repeated(multipliers + v * KvxBlockSize)));
             }

@@ -7,7 +7,7 @@
 #include "codec/asm/block_coder.h"
 #include "codec/asm/zigzag_scan.h"
 #include "codec/core/code_tables.h"
-#include "codec/core/lanes.h"
+#include "core/lanes.h"
 
 namespace Vellumcore::ZEM::lanes {
 namespace {
@@ -26,7 +26,7 @@ public:
     }
 
 private:
-    static constexpr int capacity = KvxMaxBlocks * (KvxBlockCoefficients + 1) + sizeof(Vector);
+    static constexpr int capacity = KvxMaxBlocks * (KvxBlockCoefficients + 1) + sizeof(vector);
     static constexpr uint16_t past_the_block = KvxBlockCoefficients << 8;
 
     int level_at(int block, int index) const {
@@ -44,13 +44,13 @@ private:
             *end++ = past_the_block;
         }
         starts_[blocks_] = end - list_;
-        store(end, Vector{});
+        store(end, vector{});
     }
 
     // A run is the distance from the position before, less one. What this makes of a DC is replaced afterwards.
     void make_ac_symbols() {
-        for (size_t i = 1; i < starts_[blocks_]; i += sizeof(Vector) / sizeof(KvxSymbol)) {
-            const Vector after_previous = add(load(list_ + i - 1) & all(0x7F00), all(0x100));
+        for (size_t i = 1; i < starts_[blocks_]; i += sizeof(vector) / sizeof(KvxSymbol)) {
+            const vector after_previous = add(load(list_ + i - 1) & all(0x7F00), all(0x100));
             store(symbols_ + i, subtract(load(list_ + i), after_previous));
         }
         store(symbols_ + starts_[blocks_], all(KvxNoSymbol));

@@ -5,8 +5,8 @@
 
 #include "codec/core/block_pairs.h"
 #include "codec/core/code_words.h"
-#include "codec/core/lanes.h"
 #include "core/byte_order.h"
+#include "core/lanes.h"
 
 namespace Vellumcore::ZEM::lanes {
 namespace {
@@ -37,12 +37,12 @@ consteval ScanShuffles make_scan_shuffles() {
 inline void scan_pair(const KvxLevelPair& pair, ScannedBlock* scanned) {
     static constexpr ScanShuffles shuffles = make_scan_shuffles();
     for (int block = 0; block < 2; block += count) {
-        Vector natural[4];
+        vector natural[4];
         for (int i = 0; i < 4; ++i)
             natural[i] = pack_to_signed_bytes(load(pair.rows[2 * i][block]), load(pair.rows[2 * i + 1][block]));
 #pragma GCC unroll 4
         for (int to = 0; to < 4; ++to) {
-            Vector quarter{};
+            vector quarter{};
 #pragma GCC unroll 4
             for (int from = 0; from < 4; ++from) {
                 if (shuffles.used[to][from])

@@ -4,30 +4,30 @@
 #include <cstdint>
 
 #include "codec/core/block_pairs.h"
-#include "codec/core/lanes.h"
+#include "core/lanes.h"
 
 namespace Vellumcore::ZEM::lanes {
 namespace {
 
 // Turns eight lines of samples into eight rows, one for each vertical frequency.
 template <KvxColumnPass pass>
-inline void transform_columns(Vector (&rows)[8]) {
-    const Vector tan1 = all(13036), tan2 = all(27146), tan3_less_one = all(-21746), cos4 = all(23170), one = all(1);
+inline void transform_columns(vector (&rows)[8]) {
+    const vector tan1 = all(13036), tan2 = all(27146), tan3_less_one = all(-21746), cos4 = all(23170), one = all(1);
 
-    Vector sum[4], difference[4];
+    vector sum[4], difference[4];
     for (int i = 0; i < 4; ++i) {
         sum[i] = shift_left(add(rows[i], rows[7 - i]), 3);
         difference[i] = shift_left(subtract(rows[i], rows[7 - i]), 3);
     }
 
-    const Vector outer = add(sum[0], sum[3]), outer_less = subtract(sum[0], sum[3]);
-    const Vector inner = add(sum[1], sum[2]), inner_less = subtract(sum[1], sum[2]);
+    const vector outer = add(sum[0], sum[3]), outer_less = subtract(sum[0], sum[3]);
+    const vector inner = add(sum[1], sum[2]), inner_less = subtract(sum[1], sum[2]);
     rows[0] = add(outer, inner);
     rows[4] = subtract(outer, inner);
     rows[2] = add(outer_less, multiply_high(inner_less, tan2)) | one;
     rows[6] = subtract(multiply_high(outer_less, tan2), inner_less) | one;
 
-    Vector plus = add(difference[1], difference[2]), minus = subtract(difference[1], difference[2]);
+    vector plus = add(difference[1], difference[2]), minus = subtract(difference[1], difference[2]);
     if constexpr (pass == KvxColumnPass::rounded) {
         plus = multiply_rounded(plus, cos4);
         minus = multiply_rounded(minus, cos4);
@@ -35,8 +35,8 @@ inline void transform_columns(Vector (&rows)[8]) {
         plus = multiply_high(add(plus, plus), cos4) | one;
         minus = multiply_high(add(minus, minus), cos4);
     }
-    const Vector first = add(difference[0], plus), first_less = subtract(difference[0], plus);
-    const Vector last = add(difference[3], minus), last_less = subtract(difference[3], minus);
+    const vector first = add(difference[0], plus), first_less = subtract(difference[0], plus);
+    const vector last = add(difference[3], minus), last_less = subtract(difference[3], minus);
     rows[1] = add(first, multiply_high(last, tan1));
     rows[7] = subtract(multiply_high(first, tan1), last);
     rows[3] = subtract(first_less, add(last_less, multiply_high(last_less, tan3_less_one)));
@@ -58,7 +58,7 @@ consteval RowWeights row_weights(int16_t c1, int16_t c2, int16_t c3, int16_t c4,
              {minus(c4), c4, c7, c3, c6, minus(c2), c7, minus(c5)}}};
 }
 
-inline Vector transform_row(Vector row, int frequency) {
+inline vector transform_row(vector row, int frequency) {
     // Each set also undoes the scale that the column pass leaves in its two rows.
     static constexpr RowWeights sets[4] = {row_weights(22725, 21407, 19266, 16384, 12873, 8867, 4520),
                                            row_weights(31521, 29692, 26722, 22725, 17855, 12299, 6270),
@@ -70,16 +70,16 @@ inline Vector transform_row(Vector row, int frequency) {
     static constexpr int16_t offsets_0_and_4[8] = {6, 8, 8, 8, 6, 8, 8, 8};
     static constexpr int16_t offsets_1[8] = {10, 8, 8, 8, 8, 8, 8, 8};
 
-    const Vector reversed = shuffle_bytes(row, load_repeated(reversed_words));
-    const Vector folded = zip_low_32(add(row, reversed), subtract(row, reversed));
-    const Vector swapped = swap_halves(folded);
+    const vector reversed = shuffle_bytes(row, load_repeated(reversed_words));
+    const vector folded = zip_low_32(add(row, reversed), subtract(row, reversed));
+    const vector swapped = swap_halves(folded);
     const auto four_frequencies = [&](const int16_t(*weights)[8]) {
         return shift_right_32(
             add_32(multiply_add(folded, load_repeated(weights[0])), multiply_add(swapped, load_repeated(weights[1]))),
             16);
     };
     const RowWeights& set = sets[set_of_row[frequency]];
-    const Vector sixteenths = pack_to_words(four_frequencies(set.lines), four_frequencies(set.lines + 2));
+    const vector sixteenths = pack_to_words(four_frequencies(set.lines), four_frequencies(set.lines + 2));
     if (frequency % 4 == 0) return shift_right(add(sixteenths, load_repeated(offsets_0_and_4)), 4);
     if (frequency == 1) return shift_right(add(sixteenths, load_repeated(offsets_1)), 4);
     return multiply_rounded(sixteenths, all(1 << 11));  // x + 8 >> 4

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "codec/core/decoded_blocks.h"
-#include "codec/core/lanes.h"
+#include "core/lanes.h"
 
 namespace Vellumcore::ZEM::lanes {
 namespace {
@@ -13,15 +13,15 @@ inline constexpr int vector_words = count * KvxBlockSize;
 
 // The sum and the difference of two vectors, both saturated.
 struct Butterfly {
-    Vector sum;
-    Vector difference;
+    vector sum;
+    vector difference;
 
-    Butterfly(Vector a, Vector b) : sum(add_saturated(a, b)), difference(subtract_saturated(a, b)) {}
+    Butterfly(vector a, vector b) : sum(add_saturated(a, b)), difference(subtract_saturated(a, b)) {}
 };
 
 // What the row pass multiplies the coefficients (0, 2), (4, 6), (1, 3) and (5, 7) by, for the outputs 0 to 3.
 struct InverseRowFactors {
-    alignas(sizeof(Vector)) int16_t pairs[4][vector_words];
+    alignas(sizeof(vector)) int16_t pairs[4][vector_words];
 };
 
 // ck is cos(k pi / 16) times a scale that the column pass leaves to this row.
@@ -52,31 +52,31 @@ inline constexpr int factors_of_row[KvxBlockSize] = {0, 1, 2, 3, 0, 3, 2, 1};
 inline constexpr int32_t row_biases[KvxBlockSize] = {65536, 3597, 2260, 1203, 0, 120, 512, 512};
 
 template <int pair>
-Vector multiply_pair(Vector row, const InverseRowFactors& factors) {
+vector multiply_pair(vector row, const InverseRowFactors& factors) {
     return multiply_add(repeat_32<pair>(row), load(factors.pairs[pair]));
 }
 
 // The result has the columns in the order 0, 1, 2, 3, 7, 6, 5, 4, which the column pass does not mind.
-inline Vector inverse_row(Vector row, int index) {
+inline vector inverse_row(vector row, int index) {
     const InverseRowFactors& factors = inverse_row_factors[factors_of_row[index]];
-    const Vector bias = all_32(row_biases[index]);
-    const Vector even = add_32(add_32(multiply_pair<0>(row, factors), bias), multiply_pair<1>(row, factors));
-    const Vector odd = add_32(multiply_pair<2>(row, factors), multiply_pair<3>(row, factors));
+    const vector bias = all_32(row_biases[index]);
+    const vector even = add_32(add_32(multiply_pair<0>(row, factors), bias), multiply_pair<1>(row, factors));
+    const vector odd = add_32(multiply_pair<2>(row, factors), multiply_pair<3>(row, factors));
     return pack_to_words(shift_right_32(add_32(even, odd), 11), shift_right_32(subtract_32(even, odd), 11));
 }
 
-inline void store_samples(uint8_t* to, Vector upper_line, Vector lower_line) {
+inline void store_samples(uint8_t* to, vector upper_line, vector lower_line) {
     static constexpr uint8_t column_order[] = {0, 1, 2, 3, 7, 6, 5, 4, 8, 9, 10, 11, 15, 14, 13, 12};
-    const Vector samples = pack_to_unsigned_bytes(shift_right(upper_line, 6), shift_right(lower_line, 6));
+    const vector samples = pack_to_unsigned_bytes(shift_right(upper_line, 6), shift_right(lower_line, 6));
     store_two_lines(to, shuffle_bytes(samples, load_repeated(column_order)));
 }
 
-inline void inverse_columns(const Vector (&y)[KvxBlockSize], KvxSampleLine* lines, int column) {
+inline void inverse_columns(const vector (&y)[KvxBlockSize], KvxSampleLine* lines, int column) {
     // Products with tan(k pi / 16) and cos(4 pi / 16), each rounded down in its own way.
-    const auto tan1 = [](Vector v) { return multiply_high(v, all(13036)); };
-    const auto tan2 = [](Vector v) { return multiply_high(v, all(27146)); };
-    const auto tan3 = [](Vector v) { return add_saturated(multiply_high(v, all(-21746)), v); };
-    const auto cos4 = [](Vector v) { return shift_left(multiply_high(v, all(23170)), 1); };
+    const auto tan1 = [](vector v) { return multiply_high(v, all(13036)); };
+    const auto tan2 = [](vector v) { return multiply_high(v, all(27146)); };
+    const auto tan3 = [](vector v) { return add_saturated(multiply_high(v, all(-21746)), v); };
+    const auto cos4 = [](vector v) { return shift_left(multiply_high(v, all(23170)), 1); };
 
     const Butterfly y04(y[0], y[4]);
     const Butterfly even03(y04.sum, add_saturated(y[2], tan2(y[6])));
@@ -97,7 +97,7 @@ inline void inverse_columns(const Vector (&y)[KvxBlockSize], KvxSampleLine* line
 }
 
 // Adds back the 1024 that the encoder took off the DC, and wraps the sum into -2048..2047 if asked to.
-inline Vector restore_dc_level(Vector row, bool wrap) {
+inline vector restore_dc_level(vector row, bool wrap) {
     static constexpr int16_t raise[KvxBlockSize] = {1024 + 2048};
     static constexpr int16_t lower[KvxBlockSize] = {2048};
     static constexpr uint16_t dropped_bits[2][KvxBlockSize] = {{0}, {0xF000}};
@@ -107,13 +107,13 @@ inline Vector restore_dc_level(Vector row, bool wrap) {
 // Writes eight lines, and leaves the coefficients zero for the next pair.
 inline void KvxIdctPair(KvxCoefficientPair& pair, const KvxCoefficientPair& steps, bool wrap_dc, KvxSampleLine* lines) {
     for (int column = 0; column < KvxCoefficientPair::row_length; column += vector_words) {
-        Vector rows[KvxBlockSize];
+        vector rows[KvxBlockSize];
 #pragma GCC unroll 8
         for (int row = 0; row < KvxBlockSize; ++row) {
             const int at = row * KvxCoefficientPair::row_length + column;
-            const Vector dequantised = shift_right(multiply_low(load(pair.values + at), load(steps.values + at)), 4);
+            const vector dequantised = shift_right(multiply_low(load(pair.values + at), load(steps.values + at)), 4);
             rows[row] = inverse_row(row == 0 ? restore_dc_level(dequantised, wrap_dc) : dequantised, row);
-            store(pair.values + at, Vector{});
+            store(pair.values + at, vector{});
         }
         inverse_columns(rows, lines, column);
     }
