@@ -117,13 +117,14 @@ void drop_foreign_loopback(std::vector<platform::ipv4_address>& listed, platform
 
 std::vector<std::string> document_splitter::append(std::span<const uint8_t> bytes) {
     std::vector<std::string> documents;
-    while (!bytes.empty() && !overflowed_) {
-        const auto end = std::ranges::find(bytes, 0);
-        unfinished_.append(bytes.begin(), end);
+    std::string_view rest(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    while (!overflowed_) {
+        const size_t end = rest.find('\0');
+        unfinished_ += rest.substr(0, end);
         overflowed_ = unfinished_.size() > limits::text_bytes;
-        if (end == bytes.end() || overflowed_) break;
+        if (end == std::string_view::npos || overflowed_) break;
         documents.push_back(std::exchange(unfinished_, {}));
-        bytes = {end + 1, bytes.end()};
+        rest.remove_prefix(end + 1);
     }
     return documents;
 }

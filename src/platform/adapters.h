@@ -15,7 +15,7 @@ struct adapter_address {
 
     [[nodiscard]] ipv4_address network() const { return address & mask; }
     [[nodiscard]] bool reaches(ipv4_address other) const { return (other & mask) == network(); }
-    auto operator<=>(const adapter_address&) const = default;
+    bool operator==(const adapter_address&) const = default;
 };
 
 struct network_adapter {

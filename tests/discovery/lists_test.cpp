@@ -108,7 +108,7 @@ TEST(lists, documents_end_at_zero_bytes_and_have_a_limit) {
     EXPECT_THAT(splitter.append(bytes_of("on")), IsEmpty());
     EXPECT_THAT(splitter.append(bytes_of("e\0two\0thr"s)), ElementsAre("one", "two"));
     EXPECT_EQ(splitter.unfinished(), "thr");
-    splitter.append(std::vector<uint8_t>(limits::text_bytes - 3, 'x'));
+    splitter.append(bytes_of(std::string(limits::text_bytes - 3, 'x')));
     EXPECT_FALSE(splitter.overflowed());
     EXPECT_THAT(splitter.append(bytes_of("x\0next\0"s)), IsEmpty());
     EXPECT_TRUE(splitter.overflowed());
