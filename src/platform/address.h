@@ -27,6 +27,7 @@ struct ipv4_endpoint {
     ipv4_address address = any_address;
     uint16_t port = 0;  // a plain number, not in network order
 
+    // NOLINTNEXTLINE(modernize-use-nullptr): the check takes the 0 that a comparison is tested against for a pointer.
     auto operator<=>(const ipv4_endpoint&) const = default;
 };
 
