@@ -37,8 +37,9 @@ plain_block transformed(cpu_level level, KvxColumnPass pass, const plain_block& 
 // The bytes of `blocks`, which are luma for the first four and chroma after that.
 std::vector<uint8_t> written(cpu_level level, const std::vector<plain_block>& blocks) {
     KvxLevelPair pairs[KvxMaxPairs];
-    for (size_t i = 0; i < 64 * blocks.size(); ++i)
+    for (size_t i = 0; i < 64 * blocks.size(); ++i) {
         pairs[i / 128].rows[i / 8 % 8][i / 64 % 2][i % 8] = static_cast<int16_t>(blocks[i / 64][i % 64]);
+    }
     std::vector<uint8_t> out(193 * blocks.size() + KvxBitWriter::overrun_bytes, 0xA5);
     KvxBlockStream stream{KvxBitWriter(out.data())};
     const auto count = static_cast<int>(blocks.size() / 2);
@@ -81,8 +82,9 @@ TEST(forward_dct, equals_the_plain_model_on_noise_and_at_the_extremes) {
     at_each_cpu_level([&](cpu_level level) {
         for (const KvxColumnPass pass : {KvxColumnPass::truncated, KvxColumnPass::rounded}) {
             for (const plain_block& block : blocks) {
-                for (const int half : {0, 1})
+                for (const int half : {0, 1}) {
                     ASSERT_EQ(transformed(level, pass, block, half), plain_forward_dct(block, pass));
+                }
             }
         }
     });
@@ -119,8 +121,9 @@ TEST(block_writer, equals_the_plain_model_for_every_run_and_sort_of_level) {
                 std::fill_n(blocks[2].begin() + 1, run + 1, run % 2 ? level : -level);
 
                 plain_bit_string expected;
-                for (int i = 0; i < 6; ++i)
+                for (int i = 0; i < 6; ++i) {
                     expected.put_block(blocks[i], (i % 4 && i < 4 ? blocks[i - 1][0] : 0) - blocks[i][0], i >= 4);
+                }
                 ASSERT_EQ(written(cpu, blocks), expected.bytes) << "run " << run << ", level " << level;
             }
         }

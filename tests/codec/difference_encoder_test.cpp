@@ -26,9 +26,10 @@ source_picture retouched(source_picture picture) {
 // Noise, so that no later frame is larger, with the two top left luma blocks of one field flat.
 source_picture with_flat_blocks(int left, int right, int field = 0, int fields = 1) {
     source_picture picture(KvxColorSpace::uyvy, 32, 16 * fields);
-    for (int i = 0; i < 8 * 16; ++i)
+    for (int i = 0; i < 8 * 16; ++i) {
         picture.first[(i / 16 * fields + field) * 64 + i % 16 * 2 + 1] =
             static_cast<uint8_t>(i % 16 < 8 ? left : right);
+    }
     return picture;
 }
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <climits>
-#include "codec/decoding.h"
 
+#include "codec/decoding.h"
 #include "codec/enc/slice_encoder.h"
 #include "codec/encoding.h"
 #include "codec/front/frame_encoder.h"
@@ -25,8 +25,9 @@ source_picture costly_picture(KvxColorSpace color_space, int width, int height) 
         picture.first[i] = (block[i / stride] << x % 8 & 0x80) != 0 ? 255 : 0;
     }
     const std::vector<uint8_t> band = picture.first;
-    for (; picture.height < height; picture.height += 8)
+    for (; picture.height < height; picture.height += 8) {
         picture.first.insert(picture.first.end(), band.begin(), band.end());
+    }
     return picture;
 }
 
@@ -86,6 +87,16 @@ TEST_P(encoder_input, goes_into_every_kind_as_in_the_plain_model) {
                     << width << "x" << height << " as KVX" << static_cast<char>(kind >> 24);
             }
         }
+    });
+}
+
+TEST_P(encoder_input, goes_into_420_with_alpha_blocks_although_no_fourcc_names_that) {
+    const source_picture picture(GetParam(), 39, 21);
+    at_each_cpu_level([&](cpu_level level) {
+        const plain_settings settings{make_fourcc("KVX7"), 90, level, false, KvxChroma::c420};
+        encoder coder(KvxEncoderCreateProgressive(picture.format(), settings.kind, 90));
+        coder.context()->kind = settings.layout();
+        EXPECT_EQ(coder.progressive(picture.view()), plain_frame(settings, picture));
     });
 }
 
@@ -177,6 +188,19 @@ TEST(encoder, refuses_a_field_offset_that_is_too_large_and_then_starts_afresh) {
     encoder coder(KvxEncoderCreateInterlaced(format, make_fourcc("KVX9"), 99));
     EXPECT_TRUE(coder.field(costly.view(), 0).empty());
     EXPECT_EQ(coder.field(black.view(), 0).at(0), 99);
+}
+
+TEST(encoder, refuses_a_picture_that_it_could_not_read) {
+    const source_picture picture(KvxColorSpace::uyva, 18, 32);
+    encoder whole(KvxEncoderCreateProgressive(picture.format(), make_fourcc("KVX7"), 90));
+    encoder fields(KvxEncoderCreateInterlaced(picture.format(), make_fourcc("KVX7"), 90));
+    for (const KvxSourcePicture& lacking : {KvxSourcePicture{picture.view().first, {}}, {{}, picture.view().second}}) {
+        EXPECT_TRUE(whole.progressive(lacking).empty());
+        EXPECT_TRUE(fields.interlaced(lacking).empty());
+        EXPECT_TRUE(fields.field(lacking, 1).empty());
+    }
+    // Each field would have as many lines as the whole picture.
+    EXPECT_TRUE(whole.interlaced(picture.view()).empty());
 }
 
 TEST(encoder, is_not_created_for_an_unknown_kind_or_an_unusable_size) {

@@ -62,7 +62,7 @@ class macroblock {
 public:
     macroblock(const plain_settings& settings, const field_view& field, int column, int row)
         : field_(field),
-          kind_(*KvxParseFourcc(settings.kind)),
+          kind_(settings.layout()),
           quantiser_(KvxMakeQuantiser(settings.quality)),
           left_(16 * column),
           top_(16 * row),
@@ -76,8 +76,9 @@ public:
 
     plain_block levels(KvxBlockPlace place) const {
         plain_block block;
-        for (int i = 0; i < 64; ++i)
+        for (int i = 0; i < 64; ++i) {
             block[i] = sample(place.component, 8 * place.column + i % 8, 8 * place.row + i / 8);
+        }
         block = plain_forward_dct(block, row_encoder_ ? KvxColumnPass::rounded : KvxColumnPass::truncated);
         block[0] -= 1024;
         for (int i = 0; i < 64; ++i) block[i] = (block[i] * quantiser_.multipliers[i] + 16384) >> 15;
@@ -118,7 +119,7 @@ private:
 // The macroblocks of one row from `first` up to `end`, with fresh predictors.
 void put_run(plain_bit_string& out, const plain_settings& settings, const field_view& field,
              const source_picture* previous, int row, int first, int end) {
-    const KvxStreamKind kind = *KvxParseFourcc(settings.kind);
+    const KvxStreamKind kind = settings.layout();
     int predictors[4] = {};
     std::array<int, 16> above;
     above.fill(255);
@@ -186,6 +187,11 @@ int row_weight(int v, int u, int x) {
 }
 
 }  // namespace
+
+KvxStreamKind plain_settings::layout() const {
+    const KvxStreamKind named = KvxParseFourcc(kind).value();
+    return {kind, chroma.value_or(named.chroma), named.alpha};
+}
 
 plain_block plain_forward_dct(const plain_block& samples, KvxColumnPass pass) {
     std::array<int, 8> columns[8];

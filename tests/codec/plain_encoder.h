@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "codec/core/block_pairs.h"
@@ -31,6 +32,9 @@ struct plain_settings {
     int quality;
     cpu_level cpu;
     bool interlaced = false;
+    std::optional<KvxChroma> chroma = {};  // In place of the kind's own.
+
+    KvxStreamKind layout() const;
 };
 
 // With `previous` it is a difference frame.

@@ -48,13 +48,13 @@ TEST(quality, gives_the_known_quantiser_rows) {
 
 KvxRateControl aiming_at(int bytes) {
     KvxRateControl control;
-    control.set_target(bytes);
+    KvxSetRateTargets(control, bytes, true);
     return control;
 }
 
 int request_after(KvxRateControl& control, int size, int quality, bool difference = false) {
-    control.update(size, quality, difference);
-    control.difference_step(size, quality, difference);
+    KvxRateUpdate(control, size, quality, difference);
+    KvxRateDifferenceStep(control, size, quality, difference);
     return control.take_requested_quality();
 }
 

@@ -18,14 +18,11 @@ void transform_pairs(const KvxSampleLine* lines, int pairs, const int16_t* multi
         for (int block = 0; block < 2; block += count) {
             vector rows[KvxBlockSize];
             for (int y = 0; y < KvxBlockSize; ++y) rows[y] = load_widened(lines[y].samples + block * KvxBlockSize);
-            transform_columns<pass>(rows);
-            rows[0] = subtract(transform_row(rows[0], 0), load_repeated(mid_grey));
-#pragma GCC unroll 8
-            for (int v = 0; v < KvxBlockSize; ++v) {
-                const vector row = v == 0 ? rows[0] : transform_row(rows[v], v);
+            KvxForwardDctBlock<pass>(rows, [&](int v, vector row) {
+                if (v == 0) row = subtract(row, load_repeated(mid_grey));
                 store(levels[pair].rows[v][block],
                       multiply_rounded(row, load_repeated(multipliers + v * KvxBlockSize)));
-            }
+            });
         }
     }
 }

@@ -35,7 +35,7 @@ private:
 
     void make_list() {
         ScannedBlock scanned[KvxMaxBlocks];
-        for (int block = 0; block < blocks_; block += 2) scan_pair(levels_[block / 2], scanned + block);
+        for (int block = 0; block < blocks_; block += 2) KvxZigzagReorder(levels_[block / 2], scanned + block);
 
         uint16_t* end = list_;
         for (int block = 0; block < blocks_; ++block) {

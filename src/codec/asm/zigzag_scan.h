@@ -34,24 +34,27 @@ consteval ScanShuffles make_scan_shuffles() {
     return shuffles;
 }
 
-inline void scan_pair(const KvxLevelPair& pair, ScannedBlock* scanned) {
+inline void KvxZigzagReorder(const KvxLevelPair& pair, ScannedBlock* scanned) {
     static constexpr ScanShuffles shuffles = make_scan_shuffles();
     for (int block = 0; block < 2; block += count) {
         vector natural[4];
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             natural[i] = pack_to_signed_bytes(load(pair.rows[2 * i][block]), load(pair.rows[2 * i + 1][block]));
+        }
 #pragma GCC unroll 4
         for (int to = 0; to < 4; ++to) {
             vector quarter{};
 #pragma GCC unroll 4
             for (int from = 0; from < 4; ++from) {
-                if (shuffles.used[to][from])
+                if (shuffles.used[to][from]) {
                     quarter |= shuffle_bytes(natural[from], load_repeated(shuffles.orders[to][from]));
+                }
             }
             store_apart(scanned[block].levels + 16 * to, sizeof(ScannedBlock), quarter);
             const uint32_t zeros = zero_bytes(quarter);
-            for (int lane = 0; lane < count; ++lane)
+            for (int lane = 0; lane < count; ++lane) {
                 store_le<uint16_t>(scanned[block + lane].zeros + 2 * to, zeros >> 16 * lane);
+            }
         }
     }
 }

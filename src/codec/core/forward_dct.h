@@ -58,17 +58,19 @@ consteval RowWeights row_weights(int16_t c1, int16_t c2, int16_t c3, int16_t c4,
              {minus(c4), c4, c7, c3, c6, minus(c2), c7, minus(c5)}}};
 }
 
+// Each set also undoes the scale that the column pass leaves in its two rows.
+inline constexpr RowWeights KvxFdctRowWeights[4] = {row_weights(22725, 21407, 19266, 16384, 12873, 8867, 4520),
+                                                    row_weights(31521, 29692, 26722, 22725, 17855, 12299, 6270),
+                                                    row_weights(29692, 27969, 25172, 21407, 16819, 11585, 5906),
+                                                    row_weights(26722, 25172, 22654, 19266, 15137, 10426, 5315)};
+
+// For the rows 0 and 4, and for row 1; the others add 8 throughout. The rounding is not quite even, but it is part of
+// what a picture codes to.
+inline constexpr int16_t KvxFdctRowOffsets[2][8] = {{6, 8, 8, 8, 6, 8, 8, 8}, {10, 8, 8, 8, 8, 8, 8, 8}};
+
 inline vector transform_row(vector row, int frequency) {
-    // Each set also undoes the scale that the column pass leaves in its two rows.
-    static constexpr RowWeights sets[4] = {row_weights(22725, 21407, 19266, 16384, 12873, 8867, 4520),
-                                           row_weights(31521, 29692, 26722, 22725, 17855, 12299, 6270),
-                                           row_weights(29692, 27969, 25172, 21407, 16819, 11585, 5906),
-                                           row_weights(26722, 25172, 22654, 19266, 15137, 10426, 5315)};
     static constexpr int set_of_row[8] = {0, 1, 2, 3, 0, 3, 2, 1};
     static constexpr uint8_t reversed_words[16] = {14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1};
-    // The rounding is not quite even. It is part of what a picture codes to.
-    static constexpr int16_t offsets_0_and_4[8] = {6, 8, 8, 8, 6, 8, 8, 8};
-    static constexpr int16_t offsets_1[8] = {10, 8, 8, 8, 8, 8, 8, 8};
 
     const vector reversed = shuffle_bytes(row, load_repeated(reversed_words));
     const vector folded = zip_low_32(add(row, reversed), subtract(row, reversed));
@@ -78,11 +80,20 @@ inline vector transform_row(vector row, int frequency) {
             add_32(multiply_add(folded, load_repeated(weights[0])), multiply_add(swapped, load_repeated(weights[1]))),
             16);
     };
-    const RowWeights& set = sets[set_of_row[frequency]];
+    const RowWeights& set = KvxFdctRowWeights[set_of_row[frequency]];
     const vector sixteenths = pack_to_words(four_frequencies(set.lines), four_frequencies(set.lines + 2));
-    if (frequency % 4 == 0) return shift_right(add(sixteenths, load_repeated(offsets_0_and_4)), 4);
-    if (frequency == 1) return shift_right(add(sixteenths, load_repeated(offsets_1)), 4);
+    if (frequency % 4 == 0) return shift_right(add(sixteenths, load_repeated(KvxFdctRowOffsets[0])), 4);
+    if (frequency == 1) return shift_right(add(sixteenths, load_repeated(KvxFdctRowOffsets[1])), 4);
     return multiply_rounded(sixteenths, all(1 << 11));  // x + 8 >> 4
+}
+
+// Calls `take(v, row)` with the coefficients of each vertical frequency as soon as they are ready, which keeps them in
+// registers. The lines are overwritten.
+template <KvxColumnPass pass, class Take>
+inline void KvxForwardDctBlock(vector (&lines)[8], const Take& take) {
+    transform_columns<pass>(lines);
+#pragma GCC unroll 8
+    for (int v = 0; v < KvxBlockSize; ++v) take(v, transform_row(lines[v], v));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ struct KvxPictureView {
     // with a stride in proportion to the length of its lines. A field that comes on its own counts its own lines.
     static KvxPictureView contiguous(KvxColorSpace color_space, Byte* data, ptrdiff_t stride, int lines) {
         const KvxColorSpaceTraits& traits = KvxTraitsOf(color_space);
-        if (traits.second_bytes_per_pixel == 0) return {{data, stride}, {}};
+        if (!data || traits.second_bytes_per_pixel == 0) return {{data, stride}, {}};
         return {{data, stride},
                 {data + lines * stride, stride * traits.second_bytes_per_pixel / traits.bytes_per_pixel}};
     }

@@ -35,8 +35,9 @@ consteval Selection select(auto source_of) {
     __m128i bytes{};
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
-        if (selection.used[i])
+        if (selection.used[i]) {
             bytes |= _mm_shuffle_epi8(load_le<__m128i>(line + 16 * i), load_le<__m128i>(selection.orders[i]));
+        }
     }
     return bytes;
 }
@@ -127,7 +128,7 @@ struct Unpacker {
 };
 
 template <KvxColorSpace color_space, KvxChroma chroma, KvxChromaLines source_420 = KvxInputOf(color_space).chroma_420>
-[[gnu::flatten]] void load_color(const KvxSourcePicture& picture, KvxSampleLine* lines) {
+[[gnu::flatten]] void KvxLoadMacroblock(const KvxSourcePicture& picture, KvxSampleLine* lines) {
     const Unpacker<color_space> unpack{picture};
     KvxSampleLine* const chroma_lines = lines + KvxMacroblockSize;
     for (int y = 0; y < KvxMacroblockSize; ++y) {
@@ -146,15 +147,16 @@ template <KvxColorSpace color_space, KvxChroma chroma, KvxChromaLines source_420
 template <KvxColorSpace color_space>
 [[gnu::flatten]] void load_alpha(const KvxSourcePicture& picture, KvxSampleLine* lines) {
     const Unpacker<color_space> unpack{picture};
-    for (int y = 0; y < KvxMacroblockSize; ++y)
+    for (int y = 0; y < KvxMacroblockSize; ++y) {
         store_le(&lines[y], unpack.template all_samples<KvxInputOf(color_space).alpha>(y));
+    }
 }
 
 template <KvxColorSpace color_space>
 KvxLoadKernels kernels_of(KvxChroma chroma) {
-    constexpr KvxLoadKernel by_chroma[] = {load_color<color_space, KvxChroma::c420>,
-                                           load_color<color_space, KvxChroma::c422>,
-                                           load_color<color_space, KvxChroma::c444>};
+    constexpr KvxLoadKernel by_chroma[] = {KvxLoadMacroblock<color_space, KvxChroma::c420>,
+                                           KvxLoadMacroblock<color_space, KvxChroma::c422>,
+                                           KvxLoadMacroblock<color_space, KvxChroma::c444>};
     KvxLoadKernels kernels{by_chroma[static_cast<int>(chroma)]};
     if constexpr (KvxTraitsOf(color_space).has_alpha) kernels.alpha = load_alpha<color_space>;
     return kernels;
@@ -181,7 +183,7 @@ KvxLoadKernels KvxLoadKernelsFor(KvxColorSpace color_space, KvxChroma chroma) {
 }
 
 void KvxLoadUyvyEvenChroma(const KvxSourcePicture& picture, KvxSampleLine* lines) {
-    load_color<KvxColorSpace::uyvy, KvxChroma::c420, KvxChromaLines::even>(picture, lines);
+    KvxLoadMacroblock<KvxColorSpace::uyvy, KvxChroma::c420, KvxChromaLines::even>(picture, lines);
 }
 
 }  // namespace Vellumcore::ZEM

@@ -44,7 +44,7 @@ void KvxSetQuality(KvxContext& context, int quality) {
     context.quantiser = KvxMakeQuantiser(quality);
     context.difference_frame = false;
     context.field_coded[0] = context.field_coded[1] = false;
-    context.rate_control.forget_largest_size();
+    context.rate_control.largest_size = 0;
 }
 
 }  // namespace Vellumcore::ZEM

@@ -60,7 +60,7 @@ CodedField encode_slices_on_workers(KvxContext& context, uint8_t* out, const Kvx
     return coded;
 }
 
-CodedField encode_slices(KvxContext& context, uint8_t* out, const KvxSourceField& source, int field) {
+CodedField KvxEncodeFieldSlices(KvxContext& context, uint8_t* out, const KvxSourceField& source, int field) {
     context.field_coded[field] = true;
     if (context.workers.threaded()) return encode_slices_on_workers(context, out, source, field);
     CodedField coded;
@@ -82,18 +82,19 @@ CodedField encode_saved_slices(KvxContext& context, uint8_t* out, int field) {
 CodedField encode_first_field(KvxContext& context, uint8_t* out, const KvxSourceField& source) {
     KvxRateControl& rate = context.rate_control;
     context.difference_frame = context.difference_mode && context.field_coded[0];
-    if (const int requested = rate.take_requested_quality(); KvxIsUsableQuality(requested))
+    if (const int requested = rate.take_requested_quality(); KvxIsUsableQuality(requested)) {
         KvxSetQuality(context, requested);
+    }
     if (context.difference_frame && rate.take_forced_reference()) context.difference_frame = false;
 
-    CodedField coded = encode_slices(context, out, source, 0);
+    CodedField coded = KvxEncodeFieldSlices(context, out, source, 0);
     const auto size = [&] { return static_cast<int64_t>(KvxFrameHeaderBytes + coded.bytes); };
-    const bool outgrown = rate.update(size(), context.quality, context.difference_frame);
+    const bool outgrown = KvxRateUpdate(rate, size(), context.quality, context.difference_frame);
     if (outgrown || coded.dc_out_of_range) {
         context.difference_frame = false;
         coded = encode_saved_slices(context, out, 0);
     }
-    rate.difference_step(size(), context.quality, context.difference_frame);
+    KvxRateDifferenceStep(rate, size(), context.quality, context.difference_frame);
     return coded;
 }
 
@@ -133,8 +134,9 @@ int CompressBegin(KvxContext& context) {
 
 size_t KvxEncodedFrameBound(const KvxContext& context) {
     size_t field_bytes = 0;
-    for (int slice = 0; slice < KvxSlicesPerField; ++slice)
+    for (int slice = 0; slice < KvxSlicesPerField; ++slice) {
         field_bytes += KvxMaxSliceBytes(context.kind, geometry_of(context), slice);
+    }
     return KvxFrameHeaderBytes + field_bytes * (context.progressive ? 1 : 2);
 }
 
@@ -148,7 +150,7 @@ size_t KvxEncodeInterlacedFrame(KvxContext& context, uint8_t* out, const KvxSour
     if (context.progressive) return 0;
     uint8_t* const slices = out + KvxFrameHeaderBytes;
     const CodedField first = encode_first_field(context, slices, field_of(context, picture, 0));
-    const CodedField second = encode_slices(context, slices + first.bytes, field_of(context, picture, 1), 1);
+    const CodedField second = KvxEncodeFieldSlices(context, slices + first.bytes, field_of(context, picture, 1), 1);
     if (second.dc_out_of_range) return restart_unless_sent(context, KvxEncodeReferenceFrame(context, out));
     return finish_new_frame(context, out, first, second);
 }
@@ -158,7 +160,7 @@ size_t KvxEncodeSingleField(KvxContext& context, uint8_t* out, const KvxSourcePi
     const KvxSourceField source = whole_picture(context, picture);
     if (field == 0) return finish_new_frame(context, out, encode_first_field(context, slices, source), {});
 
-    CodedField coded = encode_slices(context, slices, source, 1);
+    CodedField coded = KvxEncodeFieldSlices(context, slices, source, 1);
     if (coded.dc_out_of_range) {
         context.difference_frame = false;
         coded = encode_saved_slices(context, slices, 1);

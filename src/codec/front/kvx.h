@@ -35,7 +35,8 @@ int KvxEncoderSetFrameBytes(KvxContext* context, int bytes_per_frame);
 size_t KvxMaxFrameBytes(const KvxContext* context);
 
 // Each writes one frame and four zero bytes, and returns the count of both, which is what gets sent. The result is 0
-// when `out` is smaller than KvxMaxFrameBytes, or the frame is too large for the 24-bit counts of its format.
+// when `out` is smaller than KvxMaxFrameBytes, the picture lacks a plane, or the frame is too large for the 24-bit
+// counts of its format.
 size_t KvxCompressProgressive(KvxContext* context, std::span<uint8_t> out, const KvxSourcePicture& picture);
 // Codes the even lines and the odd lines as the two fields of one frame. For an interlaced encoder.
 size_t KvxCompressInterlaced(KvxContext* context, std::span<uint8_t> out, const KvxSourcePicture& picture);

@@ -25,6 +25,11 @@ size_t write_frame(const KvxContext* context, std::span<uint8_t> out, const Enco
     return size + KvxFrameTrailerBytes;
 }
 
+// An unknown picture format is coded as empty slices, so it needs no planes.
+bool is_readable(const KvxContext* context, const KvxSourcePicture& picture) {
+    return context->color_space == KvxColorSpace::invalid || picture.has_planes_of(context->color_space);
+}
+
 }  // namespace
 
 KvxContext* KvxEncoderCreateProgressive(const KvxFormatHeader& format, uint32_t fourcc, int quality) {
@@ -41,7 +46,7 @@ int KvxEncoderDestroy(KvxContext* context) {
 }
 
 int KvxEncoderSetFrameBytes(KvxContext* context, int bytes_per_frame) {
-    context->rate_control.set_target(context->progressive ? bytes_per_frame : bytes_per_frame / 2);
+    KvxSetRateTargets(context->rate_control, bytes_per_frame, context->progressive);
     return 0;
 }
 
@@ -50,14 +55,17 @@ size_t KvxMaxFrameBytes(const KvxContext* context) {
 }
 
 size_t KvxCompressProgressive(KvxContext* context, std::span<uint8_t> out, const KvxSourcePicture& picture) {
+    if (!is_readable(context, picture)) return 0;
     return write_frame(context, out, [&] { return KvxEncodeProgressiveFrame(*context, out.data(), picture); });
 }
 
 size_t KvxCompressInterlaced(KvxContext* context, std::span<uint8_t> out, const KvxSourcePicture& picture) {
+    if (!is_readable(context, picture)) return 0;
     return write_frame(context, out, [&] { return KvxEncodeInterlacedFrame(*context, out.data(), picture); });
 }
 
 size_t KvxCompressField(KvxContext* context, std::span<uint8_t> out, const KvxSourcePicture& picture, int field) {
+    if (!is_readable(context, picture)) return 0;
     return write_frame(context, out, [&] { return KvxEncodeSingleField(*context, out.data(), picture, field); });
 }
 

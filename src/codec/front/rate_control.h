@@ -6,24 +6,7 @@
 namespace Vellumcore::ZEM {
 
 // Sizes are those of a first field with the frame header; for a progressive picture that is the whole frame.
-class KvxRateControl {
-public:
-    // With a target of 0 the quality is left alone.
-    void set_target(int bytes_per_field) { target_ = bytes_per_field; }
-
-    // Takes the size of a field as it was first coded. True when it is a difference field that outgrew every reference
-    // field, so that it had better be sent as a reference.
-    bool update(int64_t size, int quality, bool difference);
-    // Takes the size and sort of the field as it is sent.
-    void difference_step(int64_t size, int quality, bool difference);
-
-    // The quality that the next frame should have, or 0. Asking clears it.
-    int take_requested_quality();
-    // Whether a field that could be a difference field must be a reference instead. Asking counts the field.
-    bool take_forced_reference();
-    void forget_largest_size() { largest_size_ = 0; }
-
-private:
+struct KvxRateControl {
     struct History {
         static constexpr int length = 4;
         int64_t sizes[length] = {};
@@ -34,17 +17,27 @@ private:
         int64_t sum() const { return sizes[0] + sizes[1] + sizes[2] + sizes[3]; }
     };
 
-    int64_t upper_threshold(int step) const { return target_ + (2 * step - 1) * (target_ / 8); }
-    int64_t lower_threshold(int step) const { return target_ - step * (target_ / 8); }
-    void request_step(int64_t average, int quality, bool difference);
+    int64_t target = 0;  // With 0 the quality is left alone.
+    History sizes;
+    History difference_sizes;
+    int64_t largest_size = 0;  // Of the reference fields at this quality; 0 before the first.
+    int forced_references = 0;
+    int requested_quality = 0;
+    bool raised = false;  // The difference step asked for the last rise.
 
-    int64_t target_ = 0;
-    History sizes_;
-    History difference_sizes_;
-    int64_t largest_size_ = 0;
-    int forced_references_ = 0;
-    int requested_quality_ = 0;
-    bool raised_ = false;  // The difference step asked for the last rise.
+    // The quality that the next frame should have, or 0. Asking clears it.
+    int take_requested_quality();
+    // Whether a field that could be a difference field must be a reference instead. Asking counts the field.
+    bool take_forced_reference();
 };
+
+void KvxSetRateTargets(KvxRateControl& rate, int bytes_per_frame, bool progressive);
+
+// Takes the size of a field as it was first coded. True when it is a difference field that outgrew every reference
+// field, so that it had better be sent as a reference.
+bool KvxRateUpdate(KvxRateControl& rate, int64_t size, int quality, bool difference);
+
+// Takes the size and sort of the field as it is sent.
+void KvxRateDifferenceStep(KvxRateControl& rate, int64_t size, int quality, bool difference);
 
 }  // namespace Vellumcore::ZEM

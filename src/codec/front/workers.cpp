@@ -7,8 +7,9 @@ namespace Vellumcore::ZEM {
 
 void KvxWorkers::start() {
     try {
-        for (int slice = 0; slice < KvxSlicesPerField; ++slice)
+        for (int slice = 0; slice < KvxSlicesPerField; ++slice) {
             threads_[slice] = std::thread([=, this] { work(slice); });
+        }
     } catch (const std::exception&) {
         stop();
     }
