@@ -40,6 +40,7 @@ check:
 
 windows:
 	@scripts/need $(WINDOWS_PACKAGES)
+	$(call build,release,zem host_application)
 	$(call run_tests,windows)
 
 format:

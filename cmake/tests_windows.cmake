@@ -28,3 +28,8 @@ set_tests_properties(wine.starts PROPERTIES FIXTURES_SETUP wine)
 add_test(NAME library.shape COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/system/dll_shape.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:zem>
                                     ${ZEM_EXPORT_LIST})
 set_tests_properties(library.shape PROPERTIES LABELS system)
+
+# Its other end comes from the release build for Linux.
+add_test(NAME library.interoperates COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/system/interoperate.sh
+                                            ${PROJECT_BINARY_DIR}/../release ${PROJECT_BINARY_DIR})
+set_tests_properties(library.interoperates PROPERTIES LABELS system TIMEOUT 600 FIXTURES_REQUIRED wine)

@@ -7,13 +7,18 @@
 #include <type_traits>
 
 #include "core/byte_order.h"
+#include "platform/process.h"
 
 namespace Vellumcore::ZEM {
 
 // Runs the body of an export or a thread. An exception, such as memory running out, must not reach the host: it
 // becomes the zero of the result type, which is null, false or "no frame".
+//
+// Once the library's threads were ended at exit, their locks stay held and their work is never done. A call would
+// wait for ever, so it gets the same zero without running.
 template <class Body>
 auto guarded(Body&& body) noexcept {
+    if (platform::other_threads_were_ended()) return std::invoke_result_t<Body>();
     try {
         return body();
     } catch (...) {

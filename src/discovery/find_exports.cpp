@@ -59,7 +59,7 @@ ZEMlib_find_handle ZEMlib_find_create(const ZEMlib_find_settings_v1* settings) {
 }
 
 void ZEMlib_find_destroy(ZEMlib_find_handle finder) {
-    delete object_of(finder);
+    guarded([&] { delete object_of(finder); });
 }
 
 bool ZEMlib_find_wait_for_sources(ZEMlib_find_handle finder, uint32_t timeout_ms) {

@@ -73,7 +73,7 @@ public:
 
     // Tells the peer that nothing more will come.
     void shutdown_send() const;
-    // Ends both directions, and wakes whoever waits on the socket. Any thread may call it.
+    // Ends both directions. Any thread may call it, but only a waker is sure to end the wait of another.
     void shutdown() const;
 
     void set_no_delay() const;

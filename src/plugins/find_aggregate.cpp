@@ -10,7 +10,10 @@
 namespace Vellumcore::ZEM::plugins {
 
 find_aggregate::find_aggregate(std::vector<plugin_find_interface*> plugins, std::vector<listed_source> file_sources)
-    : plugins_(std::move(plugins)), file_sources_(std::move(file_sources)) {}
+    : plugins_(std::move(plugins)), file_sources_(std::move(file_sources)) {
+    // MinGW sets a shared mutex up at its first use, and lets the loser of a race for that go on without the lock.
+    const std::lock_guard first_use(list_mutex_);
+}
 
 find_aggregate::~find_aggregate() {
     if (find_thread_object_.joinable()) stop();

@@ -40,7 +40,7 @@ ZEMlib_routing_handle ZEMlib_routing_create(const ZEMlib_routing_settings* setti
 }
 
 void ZEMlib_routing_destroy(ZEMlib_routing_handle router) {
-    delete router;
+    guarded([&] { delete router; });
 }
 
 bool ZEMlib_routing_change(ZEMlib_routing_handle router, const ZEMlib_source* source) {

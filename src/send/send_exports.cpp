@@ -60,7 +60,7 @@ ZEMlib_send_handle ZEMlib_send_create(const ZEMlib_send_settings* settings) {
 }
 
 void ZEMlib_send_destroy(ZEMlib_send_handle sender) {
-    delete sender;
+    guarded([&] { delete sender; });
 }
 
 void ZEMlib_send_send_video_v2(ZEMlib_send_handle sender, const ZEMlib_video_frame_v2* frame) {
@@ -104,7 +104,7 @@ void ZEMlib_send_add_connection_metadata(ZEMlib_send_handle sender, const ZEMlib
 }
 
 void ZEMlib_send_clear_connection_metadata(ZEMlib_send_handle sender) {
-    if (sender) sender->device().clear_connection_metadata();
+    if (sender) guarded([&] { sender->device().clear_connection_metadata(); });
 }
 
 ZEMlib_frame_type ZEMlib_send_capture(ZEMlib_send_handle sender, ZEMlib_metadata_frame* frame, uint32_t timeout_ms) {
@@ -126,13 +126,14 @@ void ZEMlib_send_free_metadata(ZEMlib_send_handle sender, const ZEMlib_metadata_
 
 bool ZEMlib_send_get_tally(ZEMlib_send_handle sender, ZEMlib_tally* tally, uint32_t timeout_ms) {
     if (!tally) return false;
-    const auto reading = sender ? sender->device().wait_for_tally(timeout_ms) : merged_tally::reading();
+    const auto reading =
+        sender ? guarded([&] { return sender->device().wait_for_tally(timeout_ms); }) : merged_tally::reading();
     *tally = {reading.state.on_program, reading.state.on_preview};
     return reading.changed;
 }
 
 int32_t ZEMlib_send_get_no_connections(ZEMlib_send_handle sender, uint32_t timeout_ms) {
-    return sender ? sender->device().connection_count(timeout_ms) : 0;
+    return sender ? guarded([&] { return sender->device().connection_count(timeout_ms); }) : 0;
 }
 
 void ZEMlib_send_set_failover(ZEMlib_send_handle sender, const ZEMlib_source* source) {

@@ -5,6 +5,7 @@
 
 #include "core/limits.h"
 #include "send/fixture.h"
+#include "support/process.h"
 
 namespace Vellumcore::ZEM::test {
 namespace {
@@ -157,6 +158,7 @@ TEST_F(sending, a_stalled_receiver_is_cut_off_while_a_healthy_one_loses_nothing)
 }
 
 TEST_F(sending, a_peer_that_floods_or_breaks_the_framing_is_disconnected) {
+    LINUX_ONLY("every small send is a round trip to Wine's server, which makes the flood last for minutes");
     const std::string toggles = "<zem_tally on_program=\"1\"/>\n<zem_tally on_program=\"0\"/>\n";
     const byte_string huge_header = record_bytes(zem_send::msg_header{1, zem_send::type_text, 8, UINT32_MAX});
     const std::vector<byte_string> floods{byte_string(65536, '<'), joined({bytes_of(toggles)}), huge_header};

@@ -8,10 +8,14 @@ namespace {
 
 using time_function = void(WINAPI*)(FILETIME*);
 
+int64_t count_of(const FILETIME& time) {
+    return int64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime;
+}
+
 int64_t read(time_function function) {
     FILETIME now{};
     function(&now);
-    return int64_t{now.dwHighDateTime} << 32 | now.dwLowDateTime;
+    return count_of(now);
 }
 
 }  // namespace
@@ -24,6 +28,14 @@ std::optional<int64_t> precise_time() {
 
 int64_t coarse_time() {
     return read(GetSystemTimeAsFileTime);
+}
+
+int64_t local_time_offset() {
+    const FILETIME universal{0, 1 << 24};
+    FILETIME local = universal;
+    // It applies the offset that is in force now, whatever time it is given.
+    FileTimeToLocalFileTime(&universal, &local);
+    return count_of(local) - count_of(universal);
 }
 
 int64_t counter() {
