@@ -57,7 +57,7 @@ discovery_client::discovery_client(i_zem_find_remote_update& owner, const platfo
 
 void discovery_client::connect_and_follow() {
     int64_t lasted_ms = 0;
-    if (const platform::tcp_socket socket = thread_.connect(server_, std::nullopt)) {
+    if (const auto socket = platform::tcp_socket::open(); thread_.signal().connect(socket, server_, std::nullopt)) {
         const int64_t start_ms = discovery_clock_ms();
         follow(socket);
         lasted_ms = discovery_clock_ms() - start_ms;
@@ -67,7 +67,7 @@ void discovery_client::connect_and_follow() {
     if (lasted_ms >= lasting_connection_ms) {
         failures_ = 0;
     } else {
-        thread_.sleep(retry_delay_ms(failures_++));
+        thread_.signal().sleep_until(at_ms(discovery_clock_ms() + retry_delay_ms(failures_++)));
     }
 }
 
@@ -75,9 +75,8 @@ void discovery_client::follow(const platform::tcp_socket& socket) {
     document_splitter documents;
     std::array<uint8_t, 4096> piece{};
     while (!documents.overflowed()) {
-        platform::socket_watch watch{&socket};
-        thread_.wait({&watch, 1}, std::nullopt);
-        if (thread_.is_stopping()) return;
+        thread_.signal().wait_readable(socket, std::nullopt);
+        if (thread_.signal().raised()) return;
         const platform::io_result result = socket.receive(piece);
         if (result.status == platform::io_status::closed || result.status == platform::io_status::failed) break;
         for (const std::string& text : documents.append(std::span(piece).first(result.bytes))) read_document(text);

@@ -1,8 +1,5 @@
-// The loop, its interruptible waits and its clock.
+// The loop and its clock.
 #include "discovery/looping_thread.h"
-
-#include <algorithm>
-#include <stdexcept>
 
 #include "core/c_interface.h"
 
@@ -17,14 +14,10 @@ int64_t discovery_clock_ms() {
     return std::chrono::steady_clock::now().time_since_epoch() / std::chrono::milliseconds(1);
 }
 
-looping_thread::looping_thread() {
-    if (!waker_) throw std::runtime_error("no resources for a waker");
-}
-
 void looping_thread::start(platform::thread_priority priority, std::function<void()> pass) {
     thread_ = std::thread([this, priority, pass = std::move(pass)] {
         platform::set_thread_priority(priority);
-        while (!stopping_) {
+        while (!stop_.raised()) {
             const bool completed = guarded([&] {
                 pass();
                 return true;
@@ -34,27 +27,9 @@ void looping_thread::start(platform::thread_priority priority, std::function<voi
     });
 }
 
-looping_thread::~looping_thread() {
-    stopping_ = true;
-    waker_.wake();
+void looping_thread::stop() {
+    stop_.raise();
     if (thread_.joinable()) thread_.join();
-}
-
-void looping_thread::wait(std::span<platform::socket_watch> watches, std::optional<int64_t> timeout_ms) const {
-    if (stopping_) return;
-    std::optional<std::chrono::milliseconds> timeout;
-    if (timeout_ms) timeout.emplace(std::max<int64_t>(*timeout_ms, 0));
-    platform::wait(watches, &waker_, timeout);
-}
-
-platform::tcp_socket looping_thread::connect(const platform::ipv4_endpoint& remote,
-                                             std::optional<int64_t> timeout_ms) const {
-    platform::tcp_socket socket = platform::tcp_socket::open();
-    if (!socket.start_connect(remote)) return {};
-    platform::socket_watch watch{&socket, false, true};
-    wait({&watch, 1}, timeout_ms);
-    if (!watch.writable || !socket.is_connected()) return {};
-    return socket;
 }
 
 }  // namespace Vellumcore::ZEM

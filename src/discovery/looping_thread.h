@@ -1,15 +1,12 @@
 // The kind of thread that discovery runs on: it repeats one pass until it is destroyed, and its waits end at once then.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <optional>
-#include <span>
 #include <thread>
 
-#include "platform/socket.h"
+#include "net/stop_signal.h"
 #include "platform/thread.h"
 
 namespace Vellumcore::ZEM {
@@ -17,27 +14,26 @@ namespace Vellumcore::ZEM {
 // The clock of all discovery. It never wraps and never goes back.
 int64_t discovery_clock_ms();
 
+// A reading of that clock as the deadline of a wait.
+inline stop_signal::time_point at_ms(int64_t clock_ms) {
+    return stop_signal::time_point(std::chrono::milliseconds(clock_ms));
+}
+
 // Declare it after everything that the pass uses, so that it is destroyed first.
 class looping_thread {
 public:
-    // Both throw when the system has no resources left.
-    looping_thread();
+    ~looping_thread() { stop(); }
+
+    // Throws when the system has no thread left.
     void start(platform::thread_priority priority, std::function<void()> pass);
-    ~looping_thread();
+    // Returns when the last pass has ended.
+    void stop();
 
-    [[nodiscard]] bool is_stopping() const { return stopping_; }
-
-    // Until a socket is ready, the time (if any) is up or the thread is to stop.
-    void wait(std::span<platform::socket_watch> watches, std::optional<int64_t> timeout_ms) const;
-    void sleep(int64_t duration_ms) const { wait({}, duration_ms); }
-
-    // An empty socket when the attempt fails, takes too long or is interrupted.
-    [[nodiscard]] platform::tcp_socket connect(const platform::ipv4_endpoint& remote,
-                                               std::optional<int64_t> timeout_ms) const;
+    // The pass does its waiting through this.
+    [[nodiscard]] const stop_signal& signal() const { return stop_; }
 
 private:
-    platform::waker waker_;
-    std::atomic<bool> stopping_ = false;
+    stop_signal stop_;
     std::thread thread_;
 };
 

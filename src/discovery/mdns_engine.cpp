@@ -57,10 +57,10 @@ void mdns_engine::client_pass() {
     } else {
         platform::socket_watch watch = relay_.watch();
         const int64_t wake_ms = relay_.is_open() ? next_tick_ms_ : std::min(next_tick_ms_, next_connect_ms_);
-        thread_.wait({&watch, 1}, wake_ms - discovery_clock_ms());
+        thread_.signal().wait({&watch, 1}, at_ms(wake_ms));
         relay_.transfer(discovery_clock_ms());
     }
-    if (thread_.is_stopping()) return;
+    if (thread_.signal().raised()) return;
     if (!relay_.is_open() && discovery_clock_ms() >= next_connect_ms_) connect_relay();
     if (discovery_clock_ms() >= next_tick_ms_) tick();
 }
@@ -101,7 +101,10 @@ void mdns_engine::update_interfaces() {
 void mdns_engine::connect_relay() {
     if (!deaf_since_ms_) deaf_since_ms_ = discovery_clock_ms();
     if (!master_) master_ = relay_master::try_start(interfaces_.addresses());
-    if (auto socket = thread_.connect(relay_endpoint, connect_timeout_ms)) relay_ = relay_connection(std::move(socket));
+    auto socket = platform::tcp_socket::open();
+    if (thread_.signal().connect(socket, relay_endpoint, at_ms(discovery_clock_ms() + connect_timeout_ms))) {
+        relay_ = relay_connection(std::move(socket));
+    }
     next_connect_ms_ = discovery_clock_ms() + connect_interval_ms;
 }
 

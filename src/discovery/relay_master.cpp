@@ -52,7 +52,7 @@ void relay_master::listen_on(const std::vector<platform::ipv4_address>& interfac
 void relay_master::serve() {
     std::vector<platform::socket_watch> watches{{&listener_, discovery_clock_ms() >= accept_again_ms_}, {&multicast_}};
     for (const relay_connection& client : clients_) watches.push_back(client.watch());
-    thread_.wait(watches, longest_wait_ms);
+    thread_.signal().wait(watches, at_ms(discovery_clock_ms() + longest_wait_ms));
 
     const int64_t now_ms = discovery_clock_ms();
     if (watches[0].readable) accept_client(now_ms);

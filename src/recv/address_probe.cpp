@@ -19,7 +19,7 @@ constexpr size_t most_document_bytes = 65536;
 std::string read_document(const platform::ipv4_endpoint& server, const stop_signal& stop,
                           stop_signal::time_point deadline) {
     const auto socket = platform::tcp_socket::open();
-    if (!socket.start_connect(server) || !stop.wait_writable(socket, deadline) || !socket.is_connected()) return {};
+    if (!stop.connect(socket, server, deadline)) return {};
     socket.set_no_delay();
 
     std::string document;

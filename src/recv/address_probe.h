@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "net/stop_signal.h"
 #include "platform/address.h"
-#include "recv/stop_signal.h"
 
 namespace Vellumcore::ZEM::Receive {
 

@@ -35,9 +35,7 @@ platform::tcp_socket dial(const resolved_source& source, uint32_t port_class, co
     if (!socket) return {};
     socket.set_no_delay();
     socket.set_receive_buffer(receive_buffer_bytes);
-    if (!socket.start_connect(source.endpoint) || !stop.wait_writable(socket, std::nullopt) || !socket.is_connected()) {
-        return {};
-    }
+    if (!stop.connect(socket, source.endpoint, std::nullopt)) return {};
     return socket;
 }
 

@@ -1,9 +1,9 @@
 // Opens the TCP connection to a sender, from a local port that tells the sender what the connection is for.
 #pragma once
 
+#include "net/stop_signal.h"
 #include "platform/socket.h"
 #include "recv/source_resolver.h"
-#include "recv/stop_signal.h"
 
 namespace Vellumcore::ZEM::Receive {
 

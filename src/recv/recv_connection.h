@@ -6,10 +6,10 @@
 #include <mutex>
 #include <thread>
 
+#include "net/stop_signal.h"
 #include "recv/recv_request.h"
 #include "recv/recv_socket.h"
 #include "recv/source_resolver.h"
-#include "recv/stop_signal.h"
 
 namespace Vellumcore::ZEM::Receive {
 

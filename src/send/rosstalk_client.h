@@ -1,11 +1,10 @@
 // The TCP client through which control commands reach a service on this machine. It never reads.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <string_view>
 
-#include "platform/socket.h"
+#include "net/stop_signal.h"
 
 namespace Vellumcore::ZEM {
 
@@ -20,19 +19,17 @@ public:
     void send(std::string_view text);
 
     // Makes a send that is under way give up, and all later ones. Any thread may call it.
-    void cancel();
+    void cancel() { cancelled_.raise(); }
 
 private:
-    using deadline = std::chrono::steady_clock::time_point;
+    using deadline = stop_signal::time_point;
 
     bool connect(deadline end);
     bool send_all(std::string_view text, deadline end);
-    bool wait_writable(deadline end);
 
     const platform::ipv4_endpoint service_;
     platform::tcp_socket socket_;
-    platform::waker waker_;
-    std::atomic<bool> cancelled_{false};
+    stop_signal cancelled_;
 };
 
 }  // namespace Vellumcore::ZEM
