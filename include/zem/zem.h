@@ -256,7 +256,8 @@ void ZEMlib_send_clear_connection_metadata(ZEMlib_send_handle sender);
 
 /* Takes the oldest XML element that receivers have sent; the newest 16 are kept. Answers metadata, or none with the
  * record zeroed. Give the text back with ZEMlib_send_free_metadata, before the sender is destroyed. The library's own
- * elements never show here, nor does <rosstalk command="..."/>, whose command goes to port 6677 of this machine. */
+ * elements never show here, nor does <rosstalk command="..."/>, whose command goes to port 6677 of this machine.
+ * XML that nests over 64 deep, or has over 524,288 elements, attributes and runs of text in all, is dropped. */
 ZEMlib_frame_type ZEMlib_send_capture(ZEMlib_send_handle sender, ZEMlib_metadata_frame* frame, uint32_t timeout_ms);
 void ZEMlib_send_free_metadata(ZEMlib_send_handle sender, const ZEMlib_metadata_frame* frame);
 

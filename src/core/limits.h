@@ -13,6 +13,8 @@ constexpr size_t message_bytes = size_t{256} << 20;
 constexpr size_t text_bytes = size_t{16} << 20;
 // Elements nested in one another.
 constexpr int xml_depth = 64;
+// Elements, attributes and runs of text in one document. Parsed, each takes up to a hundred bytes however short it was.
+constexpr size_t xml_nodes = size_t{1} << 19;
 
 constexpr bool picture_fits(int64_t width, int64_t height) {
     return width > 0 && height > 0 && width <= picture_side && height <= picture_side;

@@ -1,6 +1,6 @@
-// The XML parser recurses once per open element, so the depth is measured before it runs. The measure must end each
-// kind of markup exactly where the parser does, or a text could hide its depth in comments and quotes. On text that
-// the parser refuses, it only has to be right up to the error.
+// The XML parser recurses once per open element and allocates for every node, so depth and nodes are counted before it
+// runs. The count must end each kind of markup exactly where the parser does, or a text could hide either in comments
+// and quotes. On text that the parser refuses, it only has to be right up to the error.
 #include "wire/xml.h"
 
 #include <algorithm>
@@ -19,9 +19,9 @@ class markup_scanner {
 public:
     explicit markup_scanner(std::string_view text) : rest_(text) {}
 
-    bool is_too_deep() {
+    bool is_within_limits() {
         int open = 0;
-        while (skip_past("<")) {
+        while (skip_text()) {
             if (take("?")) {
                 skip_past("?>");
             } else if (take("!")) {
@@ -30,12 +30,12 @@ public:
                 skip_past(">");
                 if (open > 0) --open;
             } else if (open == limits::xml_depth) {
-                return true;
+                return false;
             } else if (skip_start_tag()) {
                 ++open;
             }
         }
-        return false;
+        return nodes_ <= limits::xml_nodes;
     }
 
 private:
@@ -57,15 +57,23 @@ private:
         return found;
     }
 
+    // Goes on into the next markup, if there is any. White space alone makes no node.
+    bool skip_text() {
+        if (rest_.find_first_not_of(whitespace) < rest_.find('<')) ++nodes_;
+        return skip_past("<");
+    }
+
     void skip_declaration() {
-        if (take("--"))
+        if (take("--")) {
             skip_past("-->");
-        else if (take("[CDATA["))
+        } else if (take("[CDATA[")) {
+            ++nodes_;
             skip_past("]]>");
-        else if (take("DOCTYPE") && !rest_.empty() && whitespace.find(rest_.front()) != std::string_view::npos)
+        } else if (take("DOCTYPE") && !rest_.empty() && whitespace.find(rest_.front()) != std::string_view::npos) {
             skip_document_type();
-        else
+        } else {
             skip_past(">");
+        }
     }
 
     void skip_document_type() {
@@ -79,15 +87,20 @@ private:
     // Whether the element has content. Names may hold quotes, and an element's name even an equals sign; only a quote
     // after an attribute's equals sign opens a value.
     bool skip_start_tag() {
+        ++nodes_;
         char found = skip_past_any(" \t\r\n/>");
         while (found != '>' && found != '/' && found != '\0') {
             found = skip_past_any("=/>");
-            if (found == '=') skip_past(skip_past_any("\"'") == '"' ? "\"" : "'");
+            if (found != '=') continue;
+            ++nodes_;
+            skip_past(skip_past_any("\"'") == '"' ? "\"" : "'");
         }
+        if (found == '/') take(">");
         return found == '>';
     }
 
     std::string_view rest_;
+    size_t nodes_ = 0;
 };
 
 }  // namespace
@@ -95,7 +108,7 @@ private:
 bool try_parse_xml(std::string_view text, xml_document& document) {
     document.clear();
     text = text.substr(0, text.find('\0'));
-    if (text.size() > limits::text_bytes || markup_scanner(text).is_too_deep()) return false;
+    if (text.size() > limits::text_bytes || !markup_scanner(text).is_within_limits()) return false;
     try {
         char* const copy = document.allocate_string(nullptr, text.size() + 1);
         copy[text.copy(copy, text.size())] = '\0';

@@ -1,4 +1,4 @@
-// The one way to parse XML that came from outside, bounded in size and depth, and to print a document.
+// The one way to parse XML that came from outside, bounded in size, depth and nodes, and to print a document.
 #pragma once
 
 #include <optional>
@@ -13,8 +13,8 @@ using xml_document = rapidxml::xml_document<char>;
 using xml_node = rapidxml::xml_node<char>;
 
 // Parses a copy of the text, up to its first NUL, into the document, which owns the copy and drops what it held.
-// Character and entity references are expanded. False, with the document empty, when the text is too long, too deeply
-// nested or malformed, or has no node; otherwise document.first_node() is not null.
+// Character and entity references are expanded. False, with the document empty, when the text is malformed, passes one
+// of the limits or has no node; otherwise document.first_node() is not null.
 bool try_parse_xml(std::string_view text, xml_document& document);
 
 inline std::string_view xml_name(const xml_node& node) {

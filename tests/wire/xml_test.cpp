@@ -50,5 +50,21 @@ TEST(xml, no_markup_hides_depth_or_adds_to_it) {
     }
 }
 
+TEST(xml, the_nodes_of_a_document_are_limited_whatever_their_kind) {
+    constexpr int most = limits::xml_nodes;
+    // The start and end of a text, the nodes in them, and what is repeated between them with the nodes in that.
+    const std::tuple<const char*, const char*, int, const char*, int> shapes[] = {
+        {"<r>", "</r>", 1, "\n<a/>", 1},
+        {"<r", "/>", 1, " a='='", 1},
+        {"<r>", "</r>", 1, "x<!--<a/>-->", 1},
+        {"<r a=''>", "</r>", 2, "x<![CDATA[<]]>", 2}};
+    for (const auto& [start, end, outer, piece, inner] : shapes) {
+        const int fitting = (most - outer) / inner;
+        xml_document document;
+        EXPECT_TRUE(try_parse_xml(start + repeated(piece, fitting) + end, document)) << piece;
+        EXPECT_FALSE(try_parse_xml(start + repeated(piece, fitting + 1) + end, document)) << piece;
+    }
+}
+
 }  // namespace
 }  // namespace Vellumcore::ZEM::test
