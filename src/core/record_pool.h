@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -12,11 +13,15 @@
 
 namespace Vellumcore::ZEM {
 
-// Raw storage for objects of type T, last in, first out. Records are never returned to the heap.
+// Raw storage for objects of type T, last in, first out. The heap gets them back only when the library is unloaded.
 template <class T>
 class record_pool {
 public:
-    static record_pool& instance() { return immortal<record_pool>(); }
+    static record_pool& instance() {
+        // A library's exit functions also run when it is unloaded.
+        [[maybe_unused]] static const int registered = std::atexit([] { immortal<record_pool>().drain(); });
+        return immortal<record_pool>();
+    }
 
     // Null when memory has run out.
     void* take() noexcept {
@@ -31,6 +36,13 @@ public:
     void give_back(void* record) noexcept {
         const std::lock_guard lock(mutex_);
         free_ = ::new (record) link{free_};
+    }
+
+    // Frees the spare records. The pool stays usable, since threads may run on while the process exits. Those may
+    // also have been ended while they held the lock, so this does not wait for it.
+    void drain() noexcept {
+        const std::unique_lock lock(mutex_, std::try_to_lock);
+        while (lock && free_) ::operator delete(std::exchange(free_, free_->next));
     }
 
 private:

@@ -55,12 +55,13 @@ TEST(record_pool, hands_out_aligned_records_last_in_first_out) {
     EXPECT_EQ(address(first), first_address);
 }
 
-TEST(record_pool, never_gives_one_record_to_two_threads) {
+TEST(record_pool, never_gives_one_record_to_two_threads_nor_drains_one_in_use) {
     on_four_threads([](char id) {
         for (int round = 0; round < 2000; ++round) {
             const auto record = std::make_unique<small_record>();
             record->owner = id;
             if (round % 64 == 0) std::this_thread::yield();
+            if (round % 16 == 0) record_pool<small_record>::instance().drain();
             ASSERT_EQ(record->owner, id);
         }
     });
