@@ -15,7 +15,7 @@ int64_t discovery_clock_ms() {
 }
 
 void looping_thread::start(platform::thread_priority priority, std::function<void()> pass) {
-    thread_ = std::thread([this, priority, pass = std::move(pass)] {
+    thread_ = platform::start_thread([this, priority, pass = std::move(pass)] {
         platform::set_thread_priority(priority);
         while (!stop_.raised()) {
             const bool completed = guarded([&] {

@@ -18,15 +18,18 @@ iocp::iocp(std::shared_ptr<platform::completion_port> port) : port_(std::move(po
     workers_.reserve(count);
     for (int attempt = 0; attempt < count; ++attempt) {
         try {
-            workers_.emplace_back([this, processor = static_cast<int>(workers_.size())] {
-                platform::set_thread_priority(platform::thread_priority::above_normal);
-                platform::set_thread_affinity(processor);
-                port_->run();
-            });
+            const int processor = static_cast<int>(workers_.size());
+            workers_.push_back(platform::start_thread([this, processor] { worker_thread(processor); }));
         } catch (const std::exception&) {
             // The service runs with the workers that it can get.
         }
     }
+}
+
+void iocp::worker_thread(int processor) const {
+    platform::set_thread_priority(platform::thread_priority::above_normal);
+    platform::set_thread_affinity(processor);
+    port_->run();
 }
 
 iocp::~iocp() {

@@ -31,6 +31,8 @@ public:
     size_t worker_count() const { return workers_.size(); }
 
 private:
+    void worker_thread(int processor) const;
+
     std::shared_ptr<logger> logger_ = logger::instance();
     std::shared_ptr<platform::completion_port> port_;
     std::vector<std::thread> workers_;

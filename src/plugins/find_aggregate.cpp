@@ -47,7 +47,7 @@ void find_aggregate::remove_listener(ZEM::find_changed_interface* listener) {
 }
 
 const ZEMlib_source* find_aggregate::lock_sources(uint32_t* count) {
-    std::shared_lock lock(list_mutex_);
+    std::unique_lock lock(list_mutex_);
     if (count) *count = static_cast<uint32_t>(source_array_.size());
     if (source_array_.empty()) return nullptr;
     lock.release();
@@ -55,7 +55,7 @@ const ZEMlib_source* find_aggregate::lock_sources(uint32_t* count) {
 }
 
 void find_aggregate::unlock_sources() {
-    list_mutex_.unlock_shared();
+    list_mutex_.unlock();
 }
 
 void find_aggregate::on_find_changed() {
@@ -73,7 +73,7 @@ void find_aggregate::start() {
         changed_flag_ = true;
         stopping_ = false;
     }
-    find_thread_object_ = std::thread(&find_aggregate::find_thread, this);
+    find_thread_object_ = platform::start_thread([this] { find_thread(); });
 }
 
 void find_aggregate::stop() {

@@ -3,7 +3,6 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <shared_mutex>
 #include <thread>
 #include <vector>
 
@@ -58,7 +57,8 @@ private:
     bool changed_flag_ = false;
     bool stopping_ = false;
 
-    std::shared_mutex list_mutex_;
+    // Readers only copy the list, so they can take turns.
+    std::mutex list_mutex_;
     std::vector<listed_source> collected_sources_;
     std::vector<ZEMlib_source> source_array_;  // Points into collected_sources_ and file_sources_.
 };

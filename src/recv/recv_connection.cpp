@@ -38,7 +38,7 @@ recv_connection::~recv_connection() {
 }
 
 void recv_connection::start() {
-    thread_ = std::thread([this] { run(); });
+    thread_ = platform::start_thread([this] { run(); });
 }
 
 bool recv_connection::send_metadata(const char* text, int64_t timecode) {

@@ -23,7 +23,7 @@ recv_socket::recv_socket(platform::tcp_socket socket, const std::string& source_
     : socket_(std::move(socket)), source_name_(source_name), send_queue_(socket_, source_name) {
     if (!waker_) throw std::runtime_error("no waker");
     socket_.set_keep_alive(keep_alive_idle, keep_alive_interval);
-    thread_ = std::thread([this] {
+    thread_ = platform::start_thread([this] {
         platform::set_thread_name("zemr|socket|receive");
         platform::set_thread_priority(platform::thread_priority::above_normal);
         guarded([this] { receive_loop(); });

@@ -34,7 +34,7 @@ zem_recv_wrapper::~zem_recv_wrapper() {
 
 void zem_recv_wrapper::start() {
     if (connect_direct() || connect_plugin()) return;
-    wait_thread_ = std::thread([this] {
+    wait_thread_ = platform::start_thread([this] {
         platform::set_thread_priority(platform::thread_priority::idle);
         // Listening comes before looking, so that no change falls between the two.
         guarded([this] { plugin_sources()->add_listener(this); });

@@ -55,7 +55,7 @@ public:
 private:
     void start() {
         if (thread_.joinable()) thread_.join();
-        thread_ = std::thread([this] { run(); });
+        thread_ = platform::start_thread([this] { run(); });
         running_ = true;
     }
 

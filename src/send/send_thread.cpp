@@ -18,7 +18,7 @@ send_thread::send_thread(connection_list& connections, user_metadata_handler on_
     : connections_(connections),
       on_user_metadata_(std::move(on_user_metadata)),
       serves_waiting_(serves_waiting),
-      thread_([this] { run(); }) {}
+      thread_(platform::start_thread([this] { run(); })) {}
 
 send_thread::~send_thread() {
     {

@@ -3,12 +3,14 @@
 
 #include <exception>
 
+#include "platform/thread.h"
+
 namespace Vellumcore::ZEM {
 
 void KvxWorkers::start() {
     try {
         for (int slice = 0; slice < KvxSlicesPerField; ++slice) {
-            threads_[slice] = std::thread([=, this] { work(slice); });
+            threads_[slice] = platform::start_thread([=, this] { work(slice); });
         }
     } catch (const std::exception&) {
         stop();

@@ -54,4 +54,25 @@ void set_thread_affinity(int processor) {
     }
 }
 
+// The main thread stands for the process.
+void drop_inherited_scheduling() {
+    const pid_t process = getpid();
+
+    // The starter's processors are kept too, in case it is the main thread that the application has tied down.
+    cpu_set_t allowed = process_affinity();
+    cpu_set_t inherited{};
+    sched_getaffinity(0, sizeof inherited, &inherited);
+    CPU_OR(&allowed, &allowed, &inherited);
+    if (!CPU_EQUAL(&allowed, &inherited)) sched_setaffinity(0, sizeof allowed, &allowed);
+
+    // Only a raised priority is given up, and only where the whole process is not raised.
+    const int policy = sched_getscheduler(0);
+    if ((policy == SCHED_FIFO || policy == SCHED_RR) && sched_getscheduler(process) == SCHED_OTHER) {
+        const sched_param ordinary{};
+        sched_setscheduler(0, SCHED_OTHER, &ordinary);
+    }
+    const int niceness = std::min(getpriority(PRIO_PROCESS, process), 0);
+    if (getpriority(PRIO_PROCESS, gettid()) < niceness) setpriority(PRIO_PROCESS, gettid(), niceness);
+}
+
 }  // namespace Vellumcore::ZEM::platform

@@ -57,4 +57,7 @@ void set_thread_affinity(int processor) {
     if (left != 0) SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR{1} << std::countr_zero(left));
 }
 
+// A Windows thread inherits nothing from its starter.
+void drop_inherited_scheduling() {}
+
 }  // namespace Vellumcore::ZEM::platform
