@@ -96,8 +96,9 @@ void rgb_to_uyva(rgb_order order, input rgb, output uyvy, output alpha_plane, in
     bool all_opaque = true;
     const auto run = [&](int64_t count, const uint8_t* src, uint8_t* dst, uint8_t* alpha = nullptr) {
         const auto convert = [&](auto kernel, int64_t from, int64_t to) {
-            if (from < to)
+            if (from < to) {
                 all_opaque &= kernel(order, src + 4 * from, dst + 2 * from, advanced(alpha, from), to - from);
+            }
         };
         const run_split split(count);
         convert(avx2::rgb_groups_to_uyvy, 0, split.wide);

@@ -45,12 +45,13 @@ void connection::on_complete(io_context& operation, size_t bytes) noexcept {
     // The server may free this connection.
     if (&operation == &shutdown_io_) return server_.on_connection_closed(shared_from_this());
     run_or_shut_down([&] {
-        if (&operation == &recv_io_)
+        if (&operation == &recv_io_) {
             on_received(bytes);
-        else if (&operation == &deadline_io_)
+        } else if (&operation == &deadline_io_) {
             shutdown();
-        else
+        } else {
             on_send_side_done(operation);
+        }
     });
     release();
 }
@@ -64,10 +65,11 @@ void connection::on_fail(io_context& operation) noexcept {
 void connection::on_received(size_t bytes) {
     if (bytes > 0) server_.on_connection_data(shared_from_this(), receive_backlog_, {receive_buffer_.data, bytes});
     const std::lock_guard lock(lock_);
-    if (bytes == 0 || closing_)
+    if (bytes == 0 || closing_) {
         shutdown_locked();
-    else
+    } else {
         post_recv();
+    }
 }
 
 void connection::close(bool graceful, bool wait, bool force) noexcept {
@@ -104,10 +106,11 @@ void connection::say_goodbye(bool graceful, bool force) {
     while (send_next(goodbye->channel)) {
     }
     closing_ = true;
-    if (!shut_down_ && timer_queue_->start_timer(deadline_io_, close_deadline))
+    if (!shut_down_ && timer_queue_->start_timer(deadline_io_, close_deadline)) {
         ++pending_;
-    else
+    } else {
         shutdown_locked();
+    }
 }
 
 void connection::shutdown() noexcept {

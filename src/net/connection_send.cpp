@@ -120,8 +120,9 @@ void connection::send_piece(size_t channel) {
 void connection::post_send(size_t channel, std::shared_ptr<msg> message) {
     auto operation = std::make_unique<send_operation>(*this, channel, std::move(message));
     auto* user = connection_context();
-    if (user && slots_per_channel_ == unlimited_slots && operation->message->first_piece)
+    if (user && slots_per_channel_ == unlimited_slots && operation->message->first_piece) {
         user->on_send_begin(*operation->message);
+    }
     ++channels_[channel].in_flight;
     ++pending_;
     send_operation& started = *operation.release();

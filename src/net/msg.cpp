@@ -77,8 +77,9 @@ platform::gather_list msg::build_wsabufs() const {
     platform::gather_list parts;
     parts.reserve(buffers.size() + size() / gather_part_size);
     for (const auto& part : buffers) {
-        for (size_t at = 0; at < part->size; at += gather_part_size)
+        for (size_t at = 0; at < part->size; at += gather_part_size) {
             parts.emplace_back(part->data + at, std::min(gather_part_size, part->size - at));
+        }
     }
     return parts;
 }

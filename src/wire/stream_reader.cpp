@@ -79,12 +79,13 @@ void stream_reader::end_frame_header() {
     const size_t rest = header.message_size() - sizeof header;
     const bool is_wanted =
         wanted_ == wanted::all ? header.type <= zem_send::type_chunk : header.type == zem_send::type_text;
-    if (!is_wanted)
+    if (!is_wanted) {
         expect(stage::skipped, rest);
-    else if (header.type == zem_send::type_chunk)
+    } else if (header.type == zem_send::type_chunk) {
         expect(stage::chunk_header, header.header_size);
-    else
+    } else {
         expect(stage::body, rest);
+    }
 }
 
 void stream_reader::end_body() {
@@ -100,8 +101,9 @@ void stream_reader::end_chunk_header() {
         unscramble_frame(state, bytes, scrambled_size(frame));
     }
     const auto chunk = read_header<zem_send::chunk_header>(bytes);
-    if (chunk.channel >= chunk_slots_.size() || chunk.total < sizeof frame || chunk.total > limits::message_bytes)
+    if (chunk.channel >= chunk_slots_.size() || chunk.total < sizeof frame || chunk.total > limits::message_bytes) {
         return;
+    }
 
     // Pieces come in order, so their offsets say nothing new.
     chunk_slot& slot = chunk_slots_[chunk.channel];

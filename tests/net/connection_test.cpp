@@ -44,8 +44,9 @@ TEST_F(connection_test, three_channels_keep_their_order_under_partial_writes) {
             for (uint32_t index = 0; index < per_channel; ++index) {
                 const auto frame = wire_frame(1, 2, record_bytes(int64_t{channel}), payload(channel, index));
                 const auto message = message_of(frame, channel, channel == 2 ? 0 : 0.005f);
-                for (const auto& piece : channel == 2 ? std::vector{message} : msg::split(message))
+                for (const auto& piece : channel == 2 ? std::vector{message} : msg::split(message)) {
                     total += piece->size();
+                }
                 context().queue_msg(message);
                 for (size_t any = 0; any < 3; ++any) newest->start_channel(any);
             }

@@ -38,8 +38,9 @@ TEST(msg, pieces_have_the_wire_layout_and_join_again_however_the_stream_is_cut) 
             stream_reader reader([&](const parsed_message&, stream_buffer& bytes) {
                 got.emplace_back(bytes.data(), bytes.data() + bytes.size());
             });
-            for (size_t at = 0; at < stream.size(); at += cut)
+            for (size_t at = 0; at < stream.size(); at += cut) {
                 ASSERT_TRUE(reader.feed(std::span(stream).subspan(at, std::min(cut, stream.size() - at))));
+            }
             EXPECT_TRUE(got == std::vector<byte_string>(1, whole)) << total << " cut at " << cut;
         }
     }

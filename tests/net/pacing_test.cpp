@@ -84,8 +84,9 @@ TEST_F(pacing, real_timers_are_never_early_and_a_close_does_not_wait_for_them) {
 }
 
 TEST(piece_delay, a_senseless_duration_gives_no_delay) {
-    for (const float duration : {-1.0f, std::numeric_limits<float>::quiet_NaN()})
+    for (const float duration : {-1.0f, std::numeric_limits<float>::quiet_NaN()}) {
         EXPECT_EQ(piece_delay(duration, 1, 2).count(), 0);
+    }
 }
 
 }  // namespace

@@ -83,12 +83,13 @@ void epoll_port::run() noexcept {
         // One event at a time, so that the others stay free for other workers.
         epoll_event event{};
         if (epoll_wait(descriptor(epoll_), &event, 1, -1) != 1) continue;
-        if (event.data.u64 == waker_key)
+        if (event.data.u64 == waker_key) {
             running = take_posted(self.finished);
-        else if (event.data.u64 == alarm_key)
+        } else if (event.data.u64 == alarm_key) {
             take_due_timers();
-        else if (const auto watcher = find_watcher(event.data.u64))
+        } else if (const auto watcher = find_watcher(event.data.u64)) {
             watcher->on_ready(event.events);
+        }
 
         while (io_operation* operation = self.finished.pop()) {
             const operation_state& state = operation_state::of(*operation);

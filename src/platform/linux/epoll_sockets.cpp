@@ -88,8 +88,9 @@ io_status write_some(const tcp_socket& socket, operation_state& send) {
 
         const size_t batch_end = send.part + header.msg_iovlen;
         send.offset += written.bytes;
-        while (send.part < batch_end && send.offset >= parts[send.part].size())
+        while (send.part < batch_end && send.offset >= parts[send.part].size()) {
             send.offset -= parts[send.part++].size();
+        }
         if (send.part < batch_end) return io_status::would_block;
     }
     return io_status::done;
@@ -182,10 +183,11 @@ public:
         const std::lock_guard lock(lock_);
         if (!read_) return;
         accepted_ = socket_.accept();
-        if (accepted_ || errno != EAGAIN)
+        if (accepted_ || errno != EAGAIN) {
             finish_read(static_cast<bool>(accepted_));
-        else
+        } else {
             arm();
+        }
     }
 
 private:

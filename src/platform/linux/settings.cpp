@@ -19,8 +19,9 @@ std::string folder_from(const char* variable) {
 }
 
 std::string settings_path() {
-    if (const std::string folder = folder_from("XDG_CONFIG_HOME"); !folder.empty())
+    if (const std::string folder = folder_from("XDG_CONFIG_HOME"); !folder.empty()) {
         return folder + "/zem/settings.json";
+    }
     if (const std::string home = folder_from("HOME"); !home.empty()) return home + "/.config/zem/settings.json";
     return {};
 }
