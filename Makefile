@@ -16,7 +16,7 @@ SOURCES = $(shell find $(wildcard include src tests bench examples) -name '*.h' 
 build = cmake --preset $(1) -DZEM_TESTS=ON --log-level=WARNING >/dev/null && cmake --build build/$(1) -j$(JOBS) $(if $(2),-t $(2))
 run_tests = $(call build,$(1)) && ctest --test-dir build/$(1) -j$(JOBS) --output-on-failure --no-tests=error
 
-.PHONY: library demo test check windows format tidy bench fuzz clean
+.PHONY: library demo test check check-install windows format tidy bench fuzz clean
 .NOTPARALLEL:
 
 library:
@@ -38,6 +38,10 @@ check:
 	$(call run_tests,asan)
 	$(call run_tests,tsan)
 
+check-install: library
+	@scripts/need $(DEMO_PACKAGES) pkg-config
+	scripts/check-install build/release
+
 windows:
 	@scripts/need $(WINDOWS_PACKAGES)
 	$(call build,release,zem host_application)
@@ -48,7 +52,7 @@ format:
 	@clang-format -i $(SOURCES)
 
 tidy:
-	@scripts/need $(BUILD_PACKAGES) clang-tidy
+	@scripts/need $(TEST_PACKAGES) clang-tidy
 	scripts/tidy
 
 bench:

@@ -34,6 +34,7 @@ add_library(zem_internal STATIC EXCLUDE_FROM_ALL $<TARGET_OBJECTS:zem_objects>)
 target_link_libraries(zem_internal PUBLIC zem_settings)
 
 add_library(zem SHARED $<TARGET_OBJECTS:zem_objects>)
+add_library(zem::zem ALIAS zem)
 target_include_directories(zem PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
 target_link_libraries(zem PRIVATE zem_settings)
 
@@ -49,7 +50,8 @@ if(WIN32)
 else()
     set(version_script ${PROJECT_BINARY_DIR}/exports.map)
     file(CONFIGURE OUTPUT ${version_script} CONTENT "{ global: ${exports}; local: *; };\n")
-    set_target_properties(zem PROPERTIES LINK_DEPENDS ${version_script})
+    set_target_properties(zem PROPERTIES LINK_DEPENDS ${version_script}
+                          VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
     # With nodelete, dlclose cannot take the code away from under a thread that still runs it.
     target_link_options(zem PRIVATE LINKER:--version-script=${version_script} LINKER:-z,nodelete LINKER:-Bsymbolic)
     if(NOT ZEM_FUZZERS)
