@@ -23,7 +23,9 @@ struct worker {
     operation_queue finished;
 };
 
-thread_local worker* this_worker = nullptr;
+// In the static block: the dynamic TLS of a library loaded at run time is set up lazily per thread, and the leak
+// checker's scan of live threads at exit cannot read it.
+[[gnu::tls_model("initial-exec")]] thread_local worker* this_worker = nullptr;
 
 // The steady clock is CLOCK_MONOTONIC, which the alarm runs on.
 std::chrono::steady_clock::duration now() {
