@@ -74,6 +74,40 @@ TEST(rate_control, steps_by_how_far_a_field_is_from_the_target) {
     }
 }
 
+TEST(rate_control, aims_a_field_of_two_at_half_the_bytes_of_a_frame) {
+    // Each size lies on or just past the threshold of a step, as the byte target of a frame puts it.
+    const struct {
+        int bytes_per_frame;
+        bool progressive;
+        int size, request;
+    } cases[] = {{100'000, true, 112'500, 0},
+                 {100'000, true, 112'501, 89},
+                 {100'000, true, 212'501, 85},
+                 {100'000, true, 87'500, 0},
+                 {100'000, true, 87'499, 91},
+                 {100'000, true, 37'499, 95},
+                 {100'000, false, 56'250, 0},
+                 {100'000, false, 56'251, 89},
+                 {100'000, false, 106'251, 85},
+                 {100'000, false, 43'749, 91},
+                 {100'000, false, 18'749, 95},
+                 {1'001, false, 562, 0},
+                 {1'001, false, 563, 89},
+                 {1'001, false, 1'058, 86},
+                 {1'001, false, 1'059, 85},
+                 {1'001, false, 438, 0},
+                 {1'001, false, 437, 91},
+                 {1'001, false, 189, 95},
+                 {7, true, 6, 95},
+                 {1, false, 1'000'000, 0},
+                 {1, false, 0, 0}};
+    for (const auto& [bytes_per_frame, progressive, size, request] : cases) {
+        KvxRateControl control;
+        KvxSetRateTargets(control, bytes_per_frame, progressive);
+        EXPECT_EQ(request_after(control, size, 90), request) << size << " against " << bytes_per_frame;
+    }
+}
+
 TEST(rate_control, judges_the_mean_of_four_fields_once_it_has_them) {
     KvxRateControl control = aiming_at(80'000);
     for (int i = 0; i < 3; ++i) request_after(control, 80'000, 90);
