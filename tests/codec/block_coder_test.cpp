@@ -90,6 +90,25 @@ TEST(forward_dct, equals_the_plain_model_on_noise_and_at_the_extremes) {
     });
 }
 
+TEST(forward_dct, gives_an_eighth_of_the_sum_as_the_dc_with_halves_rounded_down) {
+    std::vector<plain_block> blocks;
+    for (int i = 0; i < 64; ++i) {
+        const std::vector<uint8_t> noise = random_bytes(64, 1000 + i);
+        blocks.push_back(block_of([&](int x, int y) { return noise[8 * y + x]; }));
+    }
+    // The sums 8q + 4 and 8q + 5 lie either side of a half.
+    blocks.push_back(block_of([](int x, int y) { return x + y == 0 ? 12 : 0; }));
+    blocks.push_back(block_of([](int x, int y) { return x + y == 0 ? 13 : 0; }));
+    blocks.push_back(block_of([](int x, int y) { return x == 7 && y == 7 ? 252 : 255; }));
+    at_each_cpu_level([&](cpu_level level) {
+        for (const plain_block& block : blocks) {
+            int sum = 0;
+            for (const int sample : block) sum += sample;
+            ASSERT_EQ(transformed(level, KvxColumnPass::truncated, block)[0], (sum + 3) >> 3) << "sum " << sum;
+        }
+    });
+}
+
 TEST(block_writer, writes_the_known_bits) {
     plain_block luma{-3}, chroma{5};
     luma[KvxZigzag[1]] = 2;
