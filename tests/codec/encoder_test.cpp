@@ -152,7 +152,7 @@ TEST(encoder, gives_the_same_frames_on_its_workers) {
         for (int slice = 0; slice < 4; ++slice) {
             const KvxEncodeJob job{context.kind, context.color_space, {2048, 507},         slice,
                                    context.cpu,  &context.quantiser,  KvxFrameMode::plain, nullptr};
-            size += KvxEncodeSlice(job, {picture.view().field(field), 0}, &serial[size]).bytes;
+            size += KvxEncodeSliceByKind(job, {picture.view().field(field), 0}, &serial[size]).bytes;
         }
     }
     serial.resize(size);

@@ -84,7 +84,7 @@ private:
 
 }  // namespace
 
-bool KvxDecodeSlice(const KvxFieldDecodeJob& job, int slice, std::span<const uint8_t> bits, KvxBlock* saved) {
+bool KvxDecodeSliceByKind(const KvxFieldDecodeJob& job, int slice, std::span<const uint8_t> bits, KvxBlock* saved) {
     if (KvxTraitsOf(job.color_space).bytes_per_pixel == 0) return true;
     SliceWalk walk(job, bits, saved);
     return walk.decode_rows(slice) && (slice != KvxEdgeSlice || walk.decode_right_edge());

@@ -27,6 +27,6 @@ struct KvxFieldDecodeJob {
 
 // `bits` is the slice without its byte count, and `saved` its buffer, or null in plain mode. False for a damaged slice,
 // which ends before the macroblock that shows it.
-bool KvxDecodeSlice(const KvxFieldDecodeJob& job, int slice, std::span<const uint8_t> bits, KvxBlock* saved);
+bool KvxDecodeSliceByKind(const KvxFieldDecodeJob& job, int slice, std::span<const uint8_t> bits, KvxBlock* saved);
 
 }  // namespace Vellumcore::ZEM

@@ -143,7 +143,7 @@ size_t KvxMaxSliceBytes(const KvxStreamKind& kind, const KvxSliceGeometry& geome
     return KvxSliceCountBytes + geometry.macroblocks_in_slice(slice) * macroblock_bytes + KvxBitWriter::overrun_bytes;
 }
 
-KvxCodedSlice KvxEncodeSlice(const KvxEncodeJob& job, const KvxSourceField& field, uint8_t* out) {
+KvxCodedSlice KvxEncodeSliceByKind(const KvxEncodeJob& job, const KvxSourceField& field, uint8_t* out) {
     return SliceWriter(job, out).encode(field);
 }
 

@@ -33,7 +33,7 @@ struct KvxCodedSlice {
 size_t KvxMaxSliceBytes(const KvxStreamKind& kind, const KvxSliceGeometry& geometry, int slice);
 
 // A colour space that is no input gives a slice without macroblocks.
-KvxCodedSlice KvxEncodeSlice(const KvxEncodeJob& job, const KvxSourceField& field, uint8_t* out);
+KvxCodedSlice KvxEncodeSliceByKind(const KvxEncodeJob& job, const KvxSourceField& field, uint8_t* out);
 
 // Writes the bits that a reference frame of the last picture would have had.
 KvxCodedSlice KvxEncodeSavedSlice(const KvxEncodeJob& job, uint8_t* out);

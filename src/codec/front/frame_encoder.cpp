@@ -49,8 +49,9 @@ CodedField encode_slices_on_workers(KvxContext& context, uint8_t* out, const Kvx
         starts[slice] = starts[slice - 1] + KvxMaxSliceBytes(context.kind, geometry_of(context), slice - 1);
     }
     KvxCodedSlice slices[KvxSlicesPerField];
-    context.workers.run(
-        [&](int slice) { slices[slice] = KvxEncodeSlice(job_for(context, field, slice), source, starts[slice]); });
+    context.workers.run([&](int slice) {
+        slices[slice] = KvxEncodeSliceByKind(job_for(context, field, slice), source, starts[slice]);
+    });
 
     CodedField coded;
     for (int slice = 0; slice < KvxSlicesPerField; ++slice) {
@@ -65,7 +66,7 @@ CodedField KvxEncodeFieldSlices(KvxContext& context, uint8_t* out, const KvxSour
     if (context.workers.threaded()) return encode_slices_on_workers(context, out, source, field);
     CodedField coded;
     for (int slice = 0; slice < KvxSlicesPerField; ++slice) {
-        coded.append(KvxEncodeSlice(job_for(context, field, slice), source, out + coded.bytes));
+        coded.append(KvxEncodeSliceByKind(job_for(context, field, slice), source, out + coded.bytes));
     }
     return coded;
 }

@@ -52,7 +52,7 @@ bool KvxDecodeField(KvxContext& context, const KvxTargetPicture& picture, const 
                                 context.quantiser, context.frame_mode(), context.cpu};
     bool sound[KvxSlicesPerField] = {};
     context.workers.run([&](int slice) {
-        sound[slice] = KvxDecodeSlice(job, slice, (*slices)[slice], context.saved.slice(field, slice));
+        sound[slice] = KvxDecodeSliceByKind(job, slice, (*slices)[slice], context.saved.slice(field, slice));
     });
     return std::ranges::count(sound, false) == 0;
 }
