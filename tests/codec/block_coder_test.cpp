@@ -59,6 +59,9 @@ TEST(forward_dct, gives_the_known_coefficients) {
         {block_of([](int, int y) { return y < 4 ? 255 : 0; }),
          {{0, 1020}, {8, 924}, {24, -325}, {40, 217}, {56, -184}}},
         {block_of([](int x, int y) { return (x + y) % 2 * 255; }), {{0, 1020}, {13, -59}, {41, -58}, {63, -837}}},
+        // The largest AC coefficient that 8-bit samples can give, in either direction.
+        {block_of([](int x, int) { return (x + 1) % 4 < 2 ? 255 : 0; }), {{0, 1020}, {4, 1020}, {32, 0}}},
+        {block_of([](int, int y) { return (y + 1) % 4 < 2 ? 255 : 0; }), {{0, 1020}, {4, 0}, {32, 1020}}},
     };
     at_each_cpu_level([&](cpu_level level) {
         for (const auto& [samples, coefficients] : cases) {
@@ -124,6 +127,50 @@ TEST(block_writer, writes_the_known_bits) {
     expected.put(0b0110'00, 6);
     at_each_cpu_level([&](cpu_level level) {
         EXPECT_EQ(written(level, {luma, {-3}, {-3}, {-3}, chroma, {}}), expected.bytes);
+    });
+}
+
+// Codes of DC differences and of run and level pairs, as they are stored: the first bit of the stream in bit 0.
+TEST(block_writer, writes_the_known_codes) {
+    const struct {
+        bool chroma;
+        int dc_difference;
+        int run, level;  // Of the one AC coefficient, if the level is not 0.
+        uint32_t code;   // Of the difference, or of the AC coefficient.
+        int length;
+    } cases[] = {
+        {false, 0, 0, 0, 0x1, 3},         {false, 1, 0, 0, 0x4, 3},         {false, -1, 0, 0, 0x0, 3},
+        {false, 2, 0, 0, 0xA, 4},         {false, -2, 0, 0, 0x6, 4},        {false, 2047, 0, 0, 0xFFFFF, 20},
+        {false, -2047, 0, 0, 0x1FF, 20},  {true, 0, 0, 0, 0x0, 2},          {true, 1, 0, 0, 0x6, 3},
+        {true, -1, 0, 0, 0x2, 3},         {true, 2047, 0, 0, 0x1FFFFF, 21}, {false, 0, 0, 1, 0x1, 3},
+        {false, 0, 0, -1, 0x5, 3},        {false, 0, 0, 2, 0x3, 4},         {false, 0, 1, 1, 0x2, 4},
+        {false, 0, 0, 40, 0x400, 16},     {false, 0, 0, 41, 0x829020, 24},  {false, 0, 1, 19, 0x300, 14},
+        {false, 0, 1, 21, 0x815060, 24},  {false, 0, 31, 1, 0xD800, 17},    {false, 0, 32, 1, 0x801820, 24},
+        {false, 0, 40, -1, 0x7FFA20, 24}, {false, 0, 0, -2048, 0x20, 24},   {false, 0, 0, 2047, 0xFFF020, 24},
+    };
+    constexpr uint32_t end_of_block = 6;
+    at_each_cpu_level([&](cpu_level level) {
+        for (const auto& [chroma, dc_difference, run, ac_level, code, length] : cases) {
+            // One block carries the case. Every other block repeats its component's DC and has no AC coefficient.
+            std::vector<plain_block> blocks(6);
+            plain_block& carrier = blocks[chroma ? 4 : 0];
+            carrier[0] = -dc_difference;
+            if (ac_level != 0) carrier[KvxZigzag[run + 1]] = ac_level;
+            for (int i = 1; i < 4; ++i) blocks[i][0] = blocks[0][0];
+
+            plain_bit_string expected;
+            for (int i = 0; i < 6; ++i) {
+                if (&blocks[i] == &carrier && ac_level == 0) {
+                    expected.put(code, length);
+                } else {
+                    i < 4 ? expected.put(0b001, 3) : expected.put(0b00, 2);
+                }
+                if (&blocks[i] == &carrier && ac_level != 0) expected.put(code, length);
+                expected.put(end_of_block, 4);
+            }
+            EXPECT_EQ(written(level, blocks), expected.bytes)
+                << "difference " << dc_difference << ", run " << run << ", level " << ac_level;
+        }
     });
 }
 

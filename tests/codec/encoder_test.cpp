@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <string>
 
 #include "codec/decoding.h"
 #include "codec/enc/slice_encoder.h"
@@ -61,6 +63,64 @@ TEST(encoder, writes_the_known_frames) {
             EXPECT_EQ(frame.size(), expected.length);
             EXPECT_EQ(crc32(frame), expected.crc) << "for the frame of " << expected.length;
             EXPECT_EQ(crc32(decoded(frame, kind, shape.color_space, width, height).joined()), expected.decoded_crc);
+        }
+    });
+}
+
+// The bytes of a string of bits, first bit first. Spaces are for reading.
+std::vector<uint8_t> bytes_of_bits(const std::string& text) {
+    std::string bits = text;
+    std::erase(bits, ' ');
+    std::vector<uint8_t> bytes((bits.size() + 7) / 8);
+    for (size_t i = 0; i < bits.size(); ++i) bytes[i / 8] |= (bits[i] - '0') << i % 8;
+    return bytes;
+}
+
+// A macroblock of flat 8x8 blocks codes each block as its DC difference and the end of block, so the order of the
+// blocks shows in the differences. Chroma lies at full resolution only in these kinds.
+TEST(encoder, codes_the_blocks_of_4_4_4_kinds_in_stream_order) {
+    // By quadrant: top left, top right, bottom left, bottom right. A flat block of 128 + k has the DC level 8k.
+    constexpr int luma[] = {128, 129, 131, 130}, cb[] = {128, 129, 130, 131}, cr[] = {127, 128, 129, 126},
+                  alpha[] = {130, 128, 129, 131};
+    source_picture picture(KvxColorSpace::uyva, 16, 16);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const int quadrant = (y / 8) * 2 + x / 8;
+            uint8_t* const pair = &picture.first[32 * y + 4 * (x / 2)];
+            pair[0] = static_cast<uint8_t>(cb[quadrant]);
+            pair[2] = static_cast<uint8_t>(cr[quadrant]);
+            pair[1 + 2 * (x % 2)] = static_cast<uint8_t>(luma[quadrant]);
+            picture.second[16 * y + x] = static_cast<uint8_t>(alpha[quadrant]);
+        }
+    }
+    // Each DC difference, the predictor less the block's level, as its size word and its value bits.
+    const auto block = [](bool chroma, int difference) {
+        const std::map<int, std::string> luma_codes = {
+            {0, "100"}, {8, "110 0001"}, {-8, "110 1110"}, {16, "1110 00001"}, {-16, "1110 11110"}};
+        const std::map<int, std::string> chroma_codes = {
+            {0, "00"}, {8, "1110 0001"}, {-8, "1110 1110"}, {16, "11110 00001"}, {-16, "11110 11110"}};
+        return (chroma ? chroma_codes : luma_codes).at(difference) + " 0110 ";
+    };
+    // Luma and alpha go top left, top right, bottom left, bottom right. Chroma goes Cb and Cr of the top left, of
+    // the bottom left, of the top right and of the bottom right.
+    const std::string color = block(false, 0) + block(false, -8) + block(false, -16) + block(false, 8) +
+                              block(true, 0) + block(true, 8) + block(true, -16) + block(true, -16) + block(true, 8) +
+                              block(true, 8) + block(true, -16) + block(true, 16);
+    const std::string alpha_blocks = block(false, -16) + block(false, 16) + block(false, -8) + block(false, -16);
+
+    at_each_cpu_level([&](cpu_level) {
+        for (const auto& [kind, bits] :
+             {std::pair{make_fourcc("KVX4"), color}, {make_fourcc("KVX9"), color + alpha_blocks}}) {
+            const bool with_alpha = kind == make_fourcc("KVX9");
+            const KvxSourcePicture view = with_alpha ? picture.view() : KvxSourcePicture{picture.view().first, {}};
+            KvxFormatHeader format = picture.format();
+            if (!with_alpha) format.compression = make_fourcc("UYVY");
+            frame_bytes frame = encoder(KvxEncoderCreateProgressive(format, kind, 90)).progressive(view);
+            ASSERT_GT(frame.size(), 16U);
+            const std::vector<uint8_t> expected = bytes_of_bits(bits);
+            EXPECT_EQ(frame[4] | frame[5] << 8 | frame[6] << 16, expected.size() + 3);
+            EXPECT_EQ(std::vector<uint8_t>(frame.begin() + 7, frame.end() - 9), expected)
+                << "as KVX" << static_cast<char>(kind >> 24);
         }
     });
 }
