@@ -67,9 +67,10 @@ void expect_model_sequence(uint32_t kind, KvxColorSpace output, const shape& siz
 class decoder_of_kind : public testing::TestWithParam<uint32_t> {};
 
 TEST_P(decoder_of_kind, matches_the_model_in_every_output_and_mode) {
-    // 49 lines leave a last row of one line in the slice with the right edge. 17 pixels make no right edge.
-    constexpr shape shapes[] = {
-        {38, 84, 1, false}, {39, 49, 1, true}, {19, 39, 2, false}, {17, 33, 2, true}, {7, 5, 1, false}};
+    // 49 lines leave a last row of one line in the slice with the right edge, which the layouts with a chroma plane
+    // cannot show. 17 pixels make no right edge.
+    constexpr shape shapes[] = {{38, 84, 1, false}, {39, 49, 1, true}, {17, 49, 1, false},
+                                {19, 39, 2, false}, {17, 33, 2, true}, {7, 5, 1, false}};
     std::mt19937 random(GetParam());
     for (const KvxColorSpace output : encoder_inputs) {
         for (const shape& size : shapes) {

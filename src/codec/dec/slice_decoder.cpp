@@ -43,9 +43,8 @@ public:
                     has_chroma_plane(job.color_space) ? job.geometry.lines & ~1 : job.geometry.lines} {}
 
     bool decode_rows(int slice) {
-        // A last row that has no line for this output still lies between the other rows and the right edge.
-        const int rows = job_.geometry.has_edge(slice) ? job_.geometry.rows() : geometry_.rows();
-        for (int row = slice; row < rows; row += KvxSlicesPerField) {
+        // A last row that this output has no line for is decoded all the same, or its bits would pass for a right edge.
+        for (int row = slice; row < job_.geometry.rows(); row += KvxSlicesPerField) {
             frame_.reset_prediction();
             for (int column = 0; column < geometry_.whole_columns(); ++column) {
                 if (!decode_macroblock(column, row, KvxMacroblockSize)) return false;
