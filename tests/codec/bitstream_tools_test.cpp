@@ -107,6 +107,24 @@ TEST(bitstream_tools, transcoder_appends_headers_and_macroblocks_inside_a_byte) 
     EXPECT_EQ(destination[13], 0xFF);
 }
 
+// The bits before the start are kept, and the rest of the 64-bit word that holds them is cleared.
+TEST(bitstream_tools, transcoder_without_macroblocks_ends_only_the_word_that_it_started) {
+    const std::pair<uint32_t, std::vector<uint8_t>> cases[] = {
+        {3, {0xE0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}},
+        {8, std::vector<uint8_t>(10, 0xFF)},
+    };
+    const bit_string source("100 0110");
+    for (const auto& [position, expected] : cases) {
+        std::vector<uint8_t> destination(10, 0xFF);
+        KvxTranscodeFrame frame{.source = source.bytes(), .destination = destination};
+        frame.destination_bit_position = position;
+        ASSERT_TRUE(KvxTranscodeStream(frame));
+        EXPECT_EQ(frame.source_bit_position, 0U);
+        EXPECT_EQ(frame.destination_bit_position, position);
+        EXPECT_EQ(destination, expected) << position;
+    }
+}
+
 TEST(bitstream_tools, fail_on_zeros_and_on_spans_that_are_too_short) {
     const bit_string sound = bit_string("100 0110").put(flat_rest);
     const bit_string zeros = bit_string("100 0000 0000 0000 11111 0110").put(flat_rest);
