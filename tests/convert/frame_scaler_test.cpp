@@ -108,6 +108,47 @@ TEST_F(scaler, treats_the_edges_of_rows_and_windows_as_it_should) {
     EXPECT_EQ(scale(ramp, plane8, {24, 1, 4, 1}), (bytes{25, 85, 145, 170}));
 }
 
+// One row, so only the horizontal filter acts. Each output byte is named by the two source bytes and the weights that
+// were worked out for it by hand.
+TEST_F(scaler, filters_rows_from_the_worked_byte_pairs) {
+    struct mixed {
+        int output, first, first_weight, second, second_weight;
+    };
+    struct row_case {
+        const char* shows;
+        int pixel_bytes, sw, dw;
+        std::vector<mixed> outputs;
+    };
+    // clang-format off
+    const std::vector<row_case> cases{
+        {"a narrow plane", plane8, 1000, 640,
+         {{0, 0, 46, 1, 18}, {1, 1, 10, 2, 54}, {2, 3, 38, 4, 26}, {3, 4, 2, 5, 62},
+          {4, 6, 30, 7, 34}, {5, 8, 58, 9, 6}, {6, 9, 22, 10, 42}, {7, 11, 50, 12, 14}}},
+        {"narrow UYVY", uyvy, 1000, 640,
+         {{0, 0, 55, 4, 9}, {1, 1, 46, 3, 18}, {2, 2, 55, 6, 9}, {3, 3, 10, 5, 54},
+          {4, 4, 19, 8, 45}, {5, 7, 38, 9, 26}, {6, 6, 19, 10, 45}, {7, 9, 2, 11, 62}}},
+        {"UYVY halved across", uyvy, 1280, 640,
+         {{0, 0, 48, 4, 16}, {1, 1, 32, 3, 32}, {2, 2, 48, 6, 16}, {3, 5, 32, 7, 32},
+          {4, 8, 48, 12, 16}, {5, 9, 32, 11, 32}, {6, 10, 48, 14, 16}, {7, 13, 32, 15, 32}}},
+        {"wide UYVY", uyvy, 1920, 640, {{0, 0, 32, 4, 32}, {1, 3, 64, 3, 0}, {2, 2, 32, 6, 32}, {3, 9, 64, 9, 0}}},
+        // The fourth output of a window lies past its end and takes its last byte.
+        {"a wide plane", plane8, 1920, 320,
+         {{0, 2, 32, 3, 32}, {1, 8, 32, 9, 32}, {2, 14, 32, 15, 32}, {3, 17, 64, 17, 0}}},
+        {"the edges of an enlargement", uyvy, 240, 480,
+         {{0, 0, 64, 0, 0}, {1, 1, 64, 1, 0}, {2, 2, 64, 2, 0}, {3, 1, 48, 3, 16},
+          {956, 476, 64, 476, 0}, {957, 477, 16, 479, 48}, {958, 478, 64, 478, 0}, {959, 477, 1, 479, 63}}},
+    };
+    // clang-format on
+    for (const auto& [shows, pixel_bytes, sw, dw, outputs] : cases) {
+        const bytes src = hashed_bytes(sw * pixel_bytes);
+        const bytes dst = scale(src, pixel_bytes, {sw, 1, dw, 1});
+        for (const auto& [output, first, first_weight, second, second_weight] : outputs) {
+            EXPECT_EQ(dst.at(output), (src[first] * first_weight + src[second] * second_weight) >> 6)
+                << shows << ", byte " << output;
+        }
+    }
+}
+
 TEST_F(scaler, fixed_ratios_match_the_plain_twin_at_every_tail) {
     for (int sw = 2; sw <= 100; ++sw) {
         for (const int sh : {6, 7, 8}) {
