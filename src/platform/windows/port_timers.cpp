@@ -1,4 +1,7 @@
-// Timers on one of the system's timer queues. Their callbacks do no more than hand the completion to the port.
+// Timers on the process's default timer queue. Their callbacks do no more than hand the completion to the port.
+//
+// A queue of its own would have to be deleted, and Wine's deletion of a queue spins for ever, holding the lock that the
+// callbacks end under, when two of its callbacks are under way. Timers are deleted one by one instead.
 #include <algorithm>
 #include <list>
 #include <mutex>
@@ -15,8 +18,6 @@ public:
 
     bool start_timer(io_operation& operation, std::chrono::milliseconds delay) noexcept override {
         const std::lock_guard lock(lock_);
-        if (!queue_) queue_ = CreateTimerQueue();
-        if (!queue_) return false;
         try {
             pending_.push_front({this, &operation});
         } catch (const std::bad_alloc&) {
@@ -25,22 +26,21 @@ public:
         timer& entry = pending_.front();
         entry.place = pending_.begin();
         const auto due = static_cast<DWORD>(std::clamp<int64_t>(delay.count(), 0, INFINITE - 1));
-        if (CreateTimerQueueTimer(&entry.handle, queue_, on_timer, &entry, due, 0, WT_EXECUTEDEFAULT)) return true;
+        if (CreateTimerQueueTimer(&entry.handle, nullptr, on_timer, &entry, due, 0, WT_EXECUTEDEFAULT)) return true;
         pending_.pop_front();
         return false;
     }
 
     void cancel() noexcept override {
-        std::unique_lock lock(lock_);
-        const HANDLE queue = std::exchange(queue_, nullptr);
-        lock.unlock();
-        if (!queue) return;
-
-        // This waits for the callbacks that are under way. What is still listed afterwards will never fire.
-        DeleteTimerQueueEx(queue, INVALID_HANDLE_VALUE);
-        lock.lock();
-        for (const timer& entry : pending_) port_.finish(*entry.operation, false);
-        pending_.clear();
+        std::list<timer> cancelled;
+        {
+            const std::lock_guard lock(lock_);
+            for (timer& entry : pending_) entry.cancelled = true;
+            cancelled.splice(cancelled.end(), pending_);
+        }
+        // Each deletion waits for the timer's callback if that is under way. What is listed here will never fire.
+        for (const timer& entry : cancelled) DeleteTimerQueueTimer(nullptr, entry.handle, INVALID_HANDLE_VALUE);
+        for (const timer& entry : cancelled) port_.finish(*entry.operation, false);
     }
 
 private:
@@ -49,6 +49,7 @@ private:
         io_operation* operation;
         HANDLE handle = nullptr;
         std::list<timer>::iterator place{};
+        bool cancelled = false;
     };
 
     static void CALLBACK on_timer(void* entry, BOOLEAN /*fired*/) {
@@ -59,14 +60,15 @@ private:
     void fire(const timer& entry) {
         // The completion may destroy this queue. It is posted under the lock, which the destructor takes first.
         const std::lock_guard lock(lock_);
-        if (queue_) DeleteTimerQueueTimer(queue_, entry.handle, nullptr);
+        // A cancelled timer is the canceller's to delete and report.
+        if (entry.cancelled) return;
+        DeleteTimerQueueTimer(nullptr, entry.handle, nullptr);
         port_.finish(*entry.operation, true);
         pending_.erase(entry.place);
     }
 
     const native_port& port_;
     std::mutex lock_;
-    HANDLE queue_ = nullptr;
     std::list<timer> pending_;
 };
 
