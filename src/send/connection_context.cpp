@@ -1,6 +1,8 @@
 // Chooses what one receiver gets, and answers the transport's questions about it.
 #include "send/connection_context.h"
 
+#include <tuple>
+
 namespace Vellumcore::ZEM {
 namespace {
 
@@ -24,7 +26,17 @@ bool connection_context::on_metadata(const xml_node& element, steady_time now) {
     const std::lock_guard lock(mutex_);
     const bool consumed = state_.on_metadata(element, now);
     if (!state_.video_enabled) video_admission_ = {};
+    if (xml_name(element) == "zem_enabled_streams") empty_turned_off_queues(element);
     return consumed;
+}
+
+// What still waits for a stream that the receiver has turned off would reach it late, or after it turns it on again.
+void connection_context::empty_turned_off_queues(const xml_node& element) {
+    for (const auto& [channel, name, enabled] :
+         {std::tuple{type_video, "video", state_.video_enabled}, std::tuple{type_audio, "audio", state_.audio_enabled},
+          std::tuple{type_text, "text", state_.text_enabled}}) {
+        if (!enabled && xml_attribute(element, name)) queues_[channel].clear();
+    }
 }
 
 admission connection_context::queue_frame(const std::shared_ptr<msg>& audio_or_text) {

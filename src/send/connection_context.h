@@ -46,6 +46,7 @@ public:
 
 private:
     admission queue_picture(const coded_picture& picture, steady_time now);
+    void empty_turned_off_queues(const xml_node& element);
 
     std::array<in_flight_counter, zem_send::channel_count> in_flight_;
 

@@ -111,6 +111,42 @@ TEST(admission, streams_that_are_off_let_only_protocol_texts_through) {
     EXPECT_TRUE(r.queue_msg(make_goodbye_msg()));
 }
 
+TEST(admission, a_stream_turned_off_loses_what_still_waits_for_it) {
+    receiver r(5964);
+    r.wants_everything();
+    const float sample = 1;
+    const auto audio = make_audio_msg({.channels = 1, .sample_rate = 48000, .data = &sample, .samples = 1}, "");
+    const auto offer_all = [&] {
+        EXPECT_EQ(r.queue_frame(r.picture, start).outcome, admission::send);
+        EXPECT_EQ(r.queue_frame(audio).outcome, admission::send);
+        EXPECT_EQ(r.queue_frame(make_protocol_text("<zem_note/>")).outcome, admission::send);
+    };
+    const auto waiting = [&] {
+        std::vector<size_t> channels;
+        for (const size_t channel : {zem_send::type_video, zem_send::type_audio, zem_send::type_text}) {
+            while (r.next_msg(channel)) channels.push_back(channel);
+        }
+        return channels;
+    };
+
+    // Only a stream that the element names, and turns off, is emptied; an element without it keeps the texts.
+    offer_all();
+    r.says(R"(<zem_enabled_streams audio="false"/>)");
+    EXPECT_THAT(waiting(), ElementsAre(zem_send::type_video, zem_send::type_text));
+    r.says(R"(<zem_enabled_streams audio="true"/>)");
+    offer_all();
+    r.says(R"(<zem_enabled_streams video="false" audio="1" text="TRUE"/>)");
+    EXPECT_THAT(waiting(), ElementsAre(zem_send::type_audio, zem_send::type_text));
+
+    r.says(R"(<zem_enabled_streams video="true" text="false"/>)");
+    offer_all();
+    r.says(R"(<zem_tally on_program="true"/>)");
+    r.says(R"(<zem_enabled_streams audio="true"/>)");
+    EXPECT_EQ(r.queue_frame(make_protocol_text("<zem_note/>")).outcome, admission::send);
+    r.says(R"(<zem_enabled_streams text="0"/>)");
+    EXPECT_THAT(waiting(), ElementsAre(zem_send::type_video, zem_send::type_audio));
+}
+
 TEST(admission, smoothing_drops_more_as_more_is_in_flight) {
     const auto dropped_of_16 = [](int32_t messages) {
         video_admission smoothing;
