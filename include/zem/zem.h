@@ -159,7 +159,9 @@ typedef struct ZEMlib_audio_interleaved_32f {
 
 /* A text, by convention one XML element, of at most 16 MiB. */
 typedef struct ZEMlib_metadata_frame {
-    int32_t length; /* not read on sending; counts the NUL at a receiver, and not at a sender */
+    /* Not read on sending. At a receiver the bytes, the NUL included; at a sender the characters without the NUL, as
+     * the C library counts them in the current locale, so bytes in the default one. */
+    int32_t length;
     int64_t timecode;
     char* data;
 } ZEMlib_metadata_frame;

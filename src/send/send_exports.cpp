@@ -1,6 +1,8 @@
 // The send family of the C interface, with the two utility calls that send interleaved audio.
 #include <cstring>
+#include <cwchar>
 #include <memory>
+#include <string>
 
 #include "core/c_interface.h"
 #include "send/zem_send_local.h"
@@ -24,6 +26,15 @@ void send_older_video(ZEMlib_send_handle sender, const ZEMlib_video_frame* frame
     ZEMlib_video_frame_v2 widened{};
     std::memcpy(&widened, frame, sizeof *frame);
     send_video(sender, &widened, asynchronous);
+}
+
+// As the C library counts the characters in the host's locale: in the default locale, the bytes. A text that is not
+// valid in that locale counts its bytes too.
+int32_t character_count(const std::string& text) {
+    std::mbstate_t state{};
+    const char* characters = text.c_str();
+    const size_t count = std::mbsrtowcs(nullptr, &characters, 0, &state);
+    return static_cast<int32_t>(count == static_cast<size_t>(-1) ? text.size() : count);
 }
 
 template <class Frame>
@@ -114,7 +125,7 @@ ZEMlib_frame_type ZEMlib_send_capture(ZEMlib_send_handle sender, ZEMlib_metadata
         const auto captured = sender->capture(timeout_ms);
         if (!captured) return ZEMlib_frame_type_none;
         const std::string& text = captured->text;
-        *frame = {static_cast<int32_t>(text.size()), captured->timecode, new char[text.size() + 1]};
+        *frame = {character_count(text), captured->timecode, new char[text.size() + 1]};
         std::memcpy(frame->data, text.c_str(), text.size() + 1);
         return ZEMlib_frame_type_metadata;
     });

@@ -1,5 +1,7 @@
 // What a sender and a router say to a bare TCP peer, and what they make of its texts.
 
+#include <clocale>
+
 #include "send/fixture.h"
 
 namespace Vellumcore::ZEM::test {
@@ -111,6 +113,30 @@ TEST_F(sending, keeps_the_newest_16_texts_and_waits_out_its_time) {
     EXPECT_EQ(ZEMlib_send_capture(sender, &frame, 100), ZEMlib_frame_type_none);
     EXPECT_GE(std::chrono::steady_clock::now() - before, 100ms);
     EXPECT_EQ(frame.length + frame.timecode, 0);
+}
+
+TEST_F(sending, counts_a_captured_text_in_characters_of_the_hosts_locale) {
+    const auto peer = join();
+    const auto lengths = [&] {
+        std::vector<int32_t> counted;
+        for (const char* text : {"<note>\u00e9</note>", "<note>\xff</note>"}) {
+            peer->say(text);
+            ZEMlib_metadata_frame frame;
+            EXPECT_EQ(ZEMlib_send_capture(sender, &frame, patience_ms), ZEMlib_frame_type_metadata);
+            EXPECT_STREQ(frame.data, text);
+            counted.push_back(frame.length);
+            ZEMlib_send_free_metadata(sender, &frame);
+        }
+        return counted;
+    };
+    EXPECT_THAT(lengths(), testing::ElementsAre(15, 14));
+
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "no UTF-8 locale here";
+    const auto utf8_lengths = lengths();
+    std::setlocale(LC_CTYPE, before.c_str());
+    // The second text is not UTF-8.
+    EXPECT_THAT(utf8_lengths, testing::ElementsAre(14, 14));
 }
 
 std::string read_bytes(const platform::tcp_socket& socket, size_t count) {
