@@ -31,7 +31,9 @@ bool connection_context::on_metadata(const xml_node& element, steady_time now) {
 }
 
 // What still waits for a stream that the receiver has turned off would reach it late, or after it turns it on again.
+// Once the connection closes, only its goodbye can be waiting.
 void connection_context::empty_turned_off_queues(const xml_node& element) {
+    if (closing_) return;
     for (const auto& [channel, name, enabled] :
          {std::tuple{type_video, "video", state_.video_enabled}, std::tuple{type_audio, "audio", state_.audio_enabled},
           std::tuple{type_text, "text", state_.text_enabled}}) {

@@ -145,6 +145,12 @@ TEST(admission, a_stream_turned_off_loses_what_still_waits_for_it) {
     EXPECT_EQ(r.queue_frame(make_protocol_text("<zem_note/>")).outcome, admission::send);
     r.says(R"(<zem_enabled_streams text="0"/>)");
     EXPECT_THAT(waiting(), ElementsAre(zem_send::type_video, zem_send::type_audio));
+
+    r.on_closing();
+    r.clear_queues();
+    EXPECT_TRUE(r.queue_msg(make_goodbye_msg()));
+    r.says(R"(<zem_enabled_streams text="false"/>)");
+    EXPECT_THAT(waiting(), ElementsAre(zem_send::type_text));
 }
 
 TEST(admission, smoothing_drops_more_as_more_is_in_flight) {
