@@ -96,7 +96,8 @@ void plugin_link::send_metadata(std::string_view text, int64_t timecode) {
 }
 
 void plugin_link::on_metadata(const plugin_metadata_frame* frame) {
-    const std::string_view text = sendable_text(frame != nullptr ? frame->text : nullptr);
+    if (frame == nullptr) return;
+    const std::string_view text = sendable_text(frame->text);
     if (!text.empty()) guarded([&] { on_user_metadata_({std::string(text), frame->timecode}); });
 }
 
