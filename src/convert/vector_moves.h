@@ -16,11 +16,6 @@ static inline __m128i load16(const uint8_t* src) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
 }
 
-// The high half of the result is zero.
-static inline __m128i load8(const uint8_t* src) {
-    return _mm_loadu_si64(src);
-}
-
 static inline void store16(uint8_t* dst, __m128i value) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), value);
 }

@@ -1,3 +1,4 @@
+// Allocating shared blocks of bytes, and views into part of one.
 #include "core/buffer.h"
 
 #include <cassert>

@@ -1,3 +1,4 @@
+// Probes the processor and the system once, and caps what they support by the ZEM_CPU setting.
 #include "core/cpu.h"
 
 #include <cpuid.h>

@@ -1,3 +1,4 @@
+// Looks for the debug-output library once, on the first log line.
 #include "core/log.h"
 
 #include "core/c_interface.h"

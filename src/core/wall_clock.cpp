@@ -1,3 +1,4 @@
+// The system's precise time where it has one, else a base taken at load and advanced by the counter.
 #include "core/wall_clock.h"
 
 #include "platform/clock.h"

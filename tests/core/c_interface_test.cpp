@@ -1,3 +1,4 @@
+// The border of every export: how a C boolean is read, and what becomes of an exception.
 #include "core/c_interface.h"
 
 #include <gtest/gtest.h>

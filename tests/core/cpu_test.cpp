@@ -1,3 +1,4 @@
+// The CPU level: what the processor and the system must both support, and the cap that ZEM_CPU sets.
 #include "core/cpu.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The wall clock's epoch, and its arithmetic over long runs.
 #include "core/wall_clock.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// One connection: the order of its channels under partial writes, closing, and callbacks that fail.
 #include "net/connection.h"
 
 #include "fixture.h"

@@ -1,3 +1,4 @@
+// Messages: their pieces on the wire, and clones that share their buffers.
 #include "net/msg.h"
 
 #include "fixture.h"

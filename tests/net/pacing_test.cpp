@@ -1,3 +1,4 @@
+// Paced sending: when the pieces of a message leave, and what waits behind them.
 #include "net/pacing.h"
 
 #include "fixture.h"

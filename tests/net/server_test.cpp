@@ -1,3 +1,4 @@
+// The server: its ports, its accepts, closing, and one report of each disconnection.
 #include "net/server.h"
 
 #include <set>

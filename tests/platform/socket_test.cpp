@@ -1,3 +1,4 @@
+// Address texts, TCP sockets, and the waker that ends a wait.
 #include "platform/socket.h"
 
 #include <gtest/gtest.h>

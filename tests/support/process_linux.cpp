@@ -1,3 +1,4 @@
+// Child processes for the tests, on Linux.
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>

@@ -1,3 +1,4 @@
+// Child processes for the tests, on Windows.
 #include <cstdlib>
 #include <stdexcept>
 

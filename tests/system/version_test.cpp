@@ -1,3 +1,4 @@
+// The version text, which applications compare.
 #include <gtest/gtest.h>
 
 extern "C" const char* version_from_c();

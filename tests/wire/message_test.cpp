@@ -1,3 +1,4 @@
+// The scrambler and the validating parser, against the bytes that peers send.
 #include "wire/message.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The stream reader: the same messages however the bytes are cut, and memory that follows what has arrived.
 #include "wire/stream_reader.h"
 
 #include <gtest/gtest.h>

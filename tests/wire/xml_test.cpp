@@ -1,3 +1,4 @@
+// XML from outside: parsed within its bounds, and printed again.
 #include "wire/xml.h"
 
 #include <gtest/gtest.h>

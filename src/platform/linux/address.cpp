@@ -1,3 +1,4 @@
+// Address texts and host names through the C library's resolver.
 #include "platform/address.h"
 
 #include <arpa/inet.h>

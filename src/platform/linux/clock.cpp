@@ -1,3 +1,4 @@
+// The system time and the monotonic clock on Linux.
 #include "platform/clock.h"
 
 #include <ctime>

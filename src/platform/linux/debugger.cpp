@@ -1,3 +1,4 @@
+// Debugger strings on Linux.
 #include "platform/debugger.h"
 
 namespace Vellumcore::ZEM::platform {

@@ -1,3 +1,4 @@
+// Loading shared objects by absolute path alone, so that no search path of the host's decides what runs.
 #include "platform/library.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// A new file that only its owner may read or write, made only where nothing of that name exists.
 #include "platform/private_file.h"
 
 #include <fcntl.h>

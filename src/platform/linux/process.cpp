@@ -1,3 +1,4 @@
+// The host's process on Linux, which ends no thread before the last destructor has run.
 #include "platform/process.h"
 
 namespace Vellumcore::ZEM::platform {

@@ -1,3 +1,4 @@
+// TCP sockets that never block, on Linux.
 #include "platform/socket.h"
 
 #include <netinet/tcp.h>

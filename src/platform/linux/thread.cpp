@@ -1,3 +1,4 @@
+// Thread names, priorities and affinity on Linux.
 #include "platform/thread.h"
 
 #include <sched.h>
