@@ -84,6 +84,12 @@ TEST_F(sending, every_rgb_format_is_converted_and_loses_alpha_that_is_opaque) {
     int32_t width = 34;
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);
+        // On a busy machine the completions of the pictures before may still be on their way, and would have this one
+        // smoothed away. Smoothing starts afresh when video is turned off, and once it is on again the peer may first
+        // be offered the picture before.
+        peer->say(R"(<zem_enabled_streams video="false"/>)");
+        peer->say(all_streams);
+        await_handling(*peer);
         width += 2;  // A new size gets a new encoder, whose output is known.
         test_frame frame(width + 1, 19, c.fourcc), expected(width, 18, ZEMlib_fourcc_UYVA);
         for (size_t i = 3; c.opaque && i < frame.pixels.size(); i += 4) frame.pixels[i] = 255;
@@ -92,7 +98,9 @@ TEST_F(sending, every_rgb_format_is_converted_and_loses_alpha_that_is_opaque) {
         if (!c.sends_alpha) expected.fourcc = ZEMlib_fourcc_UYVY;
 
         ZEMlib_send_send_video_async_v2(sender, &frame);
-        EXPECT_EQ(peer->next_video().payload, coded(planes_of(expected), width, 18));
+        seen_video video = peer->next_video();
+        if (video.header.width != width) video = peer->next_video();
+        EXPECT_EQ(video.payload, coded(planes_of(expected), width, 18));
     }
 }
 
