@@ -78,8 +78,8 @@ private:
 using app_sender = std::unique_ptr<ZEMlib_sender, void (*)(ZEMlib_send_handle)>;
 using app_router = std::unique_ptr<ZEMlib_router, void (*)(ZEMlib_routing_handle)>;
 
-inline app_sender make_sender(const char* name) {
-    const ZEMlib_send_settings settings{name, nullptr, false, false};
+inline app_sender make_sender(const char* name, bool pace_video = false) {
+    const ZEMlib_send_settings settings{name, nullptr, pace_video, false};
     return {ZEMlib_send_create(&settings), ZEMlib_send_destroy};
 }
 

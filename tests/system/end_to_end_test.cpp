@@ -18,7 +18,9 @@ constexpr int64_t field_time = 166'833;  // At 30000/1001 frames a second.
 
 class end_to_end : public testing::Test {
 protected:
-    app_sender sender = make_sender("camera");
+    // Paced, as a live source is: pictures sent back to back would be smoothed away on a busy machine, where the
+    // completions of those before come late.
+    app_sender sender = make_sender("camera", true);
     const found_source source = find_source("camera");
 };
 
