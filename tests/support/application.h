@@ -75,6 +75,18 @@ private:
     std::unique_ptr<ZEMlib_receiver, void (*)(ZEMlib_recv_handle)> handle_{nullptr, ZEMlib_recv_destroy};
 };
 
+// Sources are told apart by the width of their pictures.
+inline bool comes_to_show(const app_receiver& receiver, int width) {
+    return eventually([&] { return receiver.video(100).width == width; });
+}
+
+inline bool keeps_showing(const app_receiver& receiver, int width) {
+    for (int i = 0; i < 20; ++i) {
+        if (receiver.video().width != width) return false;
+    }
+    return true;
+}
+
 using app_sender = std::unique_ptr<ZEMlib_sender, void (*)(ZEMlib_send_handle)>;
 using app_router = std::unique_ptr<ZEMlib_router, void (*)(ZEMlib_routing_handle)>;
 

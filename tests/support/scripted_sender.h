@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "discovery/advertisement.h"
 #include "platform/socket.h"
 #include "support/waiting.h"
 #include "wire/stream_reader.h"
@@ -51,6 +52,11 @@ public:
 
 private:
     platform::tcp_socket listener_;
+};
+
+// One that finders list, which a receiver needs in order to connect again.
+struct listed_sender : scripted_sender {
+    mdns advertisement{"scripted", port(), false, "public"};
 };
 
 }  // namespace Vellumcore::ZEM::test

@@ -5,7 +5,6 @@
 #include <future>
 #include <list>
 
-#include "discovery/advertisement.h"
 #include "support/application.h"
 #include "support/bytes.h"
 #include "support/scripted_sender.h"
@@ -40,11 +39,6 @@ void expect_texts(accepted_receiver& connection, std::initializer_list<const cha
 std::string pointing_to(const char* element, const scripted_sender& target) {
     return std::string("<") + element + R"( name="" ip=")" + target.address() + R"("/>)";
 }
-
-// A scripted sender that finders list, which a receiver needs in order to connect again.
-struct listed_sender : scripted_sender {
-    mdns advertisement{"scripted", port(), false, "public"};
-};
 
 TEST(receiver_protocol, each_bandwidth_asks_for_its_streams) {
     const struct {

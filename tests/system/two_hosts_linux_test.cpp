@@ -15,17 +15,6 @@ command_line source_on(int host, const std::string& name, int width, const std::
     return on_host(host, {program_path("send_cards"), name, std::to_string(width), failover});
 }
 
-bool comes_to_show(const app_receiver& receiver, int width) {
-    return eventually([&] { return receiver.video(100).width == width; });
-}
-
-bool keeps_showing(const app_receiver& receiver, int width) {
-    for (int i = 0; i < 20; ++i) {
-        if (receiver.video().width != width) return false;
-    }
-    return true;
-}
-
 TEST(two_hosts, video_resumes_when_a_killed_sender_is_back) {
     child_process first(source_on(2, "camera", 32));
     const found_source source = find_source("camera");
