@@ -264,8 +264,9 @@ platform::tcp_socket hostile_connection(const platform::ipv4_endpoint& server, i
             send_all(socket, garbage);
             socket.close();
             break;
-        case 4:  // A length that promises far more than comes.
-            send_all(socket, byte_string{0xFF, 0xFF, 0xFF, 0x7F, 1, 0});
+        case 4:  // A text that promises far more than comes.
+            send_all(socket, joined({record_bytes(zem_send::msg_header{1, zem_send::type_text, 8, 200 << 20}),
+                                     {garbage.data(), 1000}}));
             break;
         default: break;
     }
