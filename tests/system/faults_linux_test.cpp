@@ -156,8 +156,7 @@ TEST(faults, the_part_of_a_frame_that_came_before_the_sender_died_is_never_deliv
 TEST(faults, a_receiver_killed_mid_frame_holds_up_neither_its_sender_nor_the_other_receivers) {
     const live_source source("camera", 1280, noisy_height);
     const app_receiver near({.address = source.address()});
-    // The one killed is on this machine: a whole machine that goes away is a sender's kill, above.
-    receiver_process doomed(1, "", "192.0.2.1:5961"), other(3, "host1 (camera)", "");
+    receiver_process doomed(2, "", "192.0.2.1:5961"), other(3, "host1 (camera)", "");
     ASSERT_TRUE(comes_to_show(near, 1280));
     ASSERT_TRUE(doomed.keeps_showing(1280));
     ASSERT_TRUE(other.keeps_showing(1280));
@@ -169,7 +168,7 @@ TEST(faults, a_receiver_killed_mid_frame_holds_up_neither_its_sender_nor_the_oth
     EXPECT_TRUE(source.keeps_sending());
     EXPECT_TRUE(keeps_showing(near, 1280));
     EXPECT_TRUE(other.keeps_showing(1280));
-    receiver_process later(1, "", "192.0.2.1:5961");
+    receiver_process later(2, "", "192.0.2.1:5961");
     EXPECT_TRUE(later.keeps_showing(1280));
 }
 
