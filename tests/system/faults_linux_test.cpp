@@ -216,8 +216,8 @@ TEST_P(a_link, taken_down_and_brought_back_carries_the_stream_again) {
     ASSERT_TRUE(comes_to_show(of_near, 48));
 
     ASSERT_TRUE(shell(std::string("ip link set down dev ") + GetParam()));
-    EXPECT_TRUE(keeps_showing(of_near, 48));
-    std::this_thread::sleep_for(2s);
+    // The outage lasts as long as the near stream takes for a hundred pictures, two seconds or more.
+    for (int round = 0; round < 5; ++round) EXPECT_TRUE(keeps_showing(of_near, 48));
     ASSERT_TRUE(shell(std::string("ip link set up dev ") + GetParam()));
     while (of_far.video(0)) continue;
     EXPECT_TRUE(comes_to_show(of_far, 32));
