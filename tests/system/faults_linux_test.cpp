@@ -136,6 +136,8 @@ TEST(faults, the_part_of_a_frame_that_came_before_the_sender_died_is_never_deliv
     const listed_sender sender;
     const app_receiver receiver({.address = sender.address(), .bandwidth = ZEMlib_bandwidth_audio_only});
     const byte_string whole = coded_card({48, 32, ZEMlib_fourcc_UYVY}, 1).bytes();
+    // Each time the receiver holds one connection, whatever became of those before.
+    std::optional<int> descriptors;
     for (const size_t cut : {size_t{6}, size_t{40}, whole.size() / 2, whole.size() - 1}) {
         SCOPED_TRACE(cut);
         {
@@ -147,6 +149,8 @@ TEST(faults, the_part_of_a_frame_that_came_before_the_sender_died_is_never_deliv
         const captured_video picture = receiver.video();
         EXPECT_EQ(picture.timecode, 2);
         EXPECT_FALSE(receiver.video(0));
+        if (!descriptors) descriptors = open_descriptor_count();
+        EXPECT_TRUE(eventually([&] { return open_descriptor_count() <= *descriptors; }));
     }
     ZEMlib_recv_performance total{};
     ZEMlib_recv_get_performance(receiver, &total, nullptr);
