@@ -20,21 +20,10 @@ using namespace std::chrono_literals;
 constexpr int seconds_of_streaming = 60;
 constexpr double frame_ms = 1000.0 / 60;
 
-void report(const char* what, const std::string& figure, const char* target, bool met) {
-    std::printf("load: %s: %s (target: %s)%s\n", what, figure.c_str(), target, met ? "" : " SHORT");
-    std::fflush(stdout);
-}
-
-std::string format(const char* pattern, auto... values) {
-    char text[256];
-    std::snprintf(text, sizeof text, pattern, values...);
-    return text;
-}
-
 void report_losses(const char* what, const load_result& result) {
     report(what,
-           format("%lld video and %lld audio frames lost after the first picture%s", result.video_lost,
-                  result.audio_lost, result.complete ? "" : ", and a process failed"),
+           formatted("%lld video and %lld audio frames lost after the first picture%s", result.video_lost,
+                     result.audio_lost, result.complete ? "" : ", and a process failed"),
            "none", result.complete && result.video_lost == 0 && result.audio_lost == 0);
 }
 
@@ -87,15 +76,15 @@ void latency() {
     const load_result result = load_run({{}}, 20).finish();
     const codec_times alone = code_alone();
     const double limit = frame_ms + alone.encode_ms + alone.decode_ms;
-    report("1080p60 from the send call to the capture, median", format("%.1f ms", result.median_ms), "none set",
+    report("1080p60 from the send call to the capture, median", formatted("%.1f ms", result.median_ms), "none set",
            result.complete);
     report("1080p60 from the send call to the capture, 99th percentile",
-           format("%.1f ms; a frame is %.1f ms, encoding %.1f ms and decoding %.1f ms", result.p99_ms, frame_ms,
-                  alone.encode_ms, alone.decode_ms),
-           format("at most %.1f ms", limit).c_str(), result.complete && result.p99_ms <= limit);
-    report("1080p60 sender, peak memory", format("%.0f MB", result.sender_peak_mb), "under 100 MB",
+           formatted("%.1f ms; a frame is %.1f ms, encoding %.1f ms and decoding %.1f ms", result.p99_ms, frame_ms,
+                     alone.encode_ms, alone.decode_ms),
+           formatted("at most %.1f ms", limit), result.complete && result.p99_ms <= limit);
+    report("1080p60 sender, peak memory", formatted("%.0f MB", result.sender_peak_mb), "under 100 MB",
            result.sender_peak_mb < 100);
-    report("1080p60 receiver, peak memory", format("%.0f MB", result.receiver_peak_mb), "under 100 MB",
+    report("1080p60 receiver, peak memory", formatted("%.0f MB", result.receiver_peak_mb), "under 100 MB",
            result.receiver_peak_mb < 100);
 }
 
@@ -116,7 +105,7 @@ void idle_ends() {
     const char* names[] = {"idle finder, processor", "idle sender, processor", "idle receiver, processor"};
     for (int i = 0; i < 3; ++i) {
         const double percent = 100 * (after[i] - before[i]) / window_s;
-        report(names[i], format("%.2f %% of a core", percent), "under 1 %", percent < 1);
+        report(names[i], formatted("%.2f %% of a core", percent), "under 1 %", percent < 1);
     }
 }
 

@@ -2,7 +2,7 @@
 // threads and descriptors of the sending and the receiving process stay flat, and no frame is lost. Linux only.
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 #include <thread>
 
 #include "support/load_run.h"
@@ -31,18 +31,21 @@ struct minute_peaks {
 
 // Flat means that the last minute holds no more than the second, when all has started, with 5 % of room for the
 // memory that the allocator keeps.
-void report(const char* who, const minute_peaks& peaks) {
-    if (peaks.minutes.size() < 3) return (void)std::printf("load: %s over ten minutes: too few samples SHORT\n", who);
+void report_minutes(const char* who, const minute_peaks& peaks) {
+    const std::string what = std::string(who) + " over ten minutes";
+    if (peaks.minutes.size() < 3) return report(what.c_str(), "too few samples", "flat", false);
     const process_usage &early = peaks.minutes[1], &late = peaks.minutes.back();
-    const bool flat = late.resident_mb <= early.resident_mb * 1.05 && late.threads <= early.threads &&
-                      late.descriptors <= early.descriptors;
-    std::printf(
-        "load: %s over ten minutes: memory %.1f MB in the second minute and %.1f MB in the last, threads %d and %d, "
-        "descriptors %d and %d (target: flat)%s\n",
-        who, early.resident_mb, late.resident_mb, early.threads, late.threads, early.descriptors, late.descriptors,
-        flat ? "" : " SHORT");
-    std::printf("load: %s over ten minutes, peak memory: %.0f MB (target: under 100 MB)%s\n", who,
-                late.peak_resident_mb, late.peak_resident_mb < 100 ? "" : " SHORT");
+    std::string memory;
+    for (const process_usage& minute : peaks.minutes) memory += formatted(" %.1f", minute.resident_mb);
+    report(what.c_str(),
+           formatted("memory by the minute%s MB; threads %d in the second minute and %d in the last, descriptors %d "
+                     "and %d",
+                     memory.c_str(), early.threads, late.threads, early.descriptors, late.descriptors),
+           "flat",
+           late.resident_mb <= early.resident_mb * 1.05 && late.threads <= early.threads &&
+               late.descriptors <= early.descriptors);
+    report((what + ", peak memory").c_str(), formatted("%.0f MB", late.peak_resident_mb), "under 100 MB",
+           late.peak_resident_mb < 100);
 }
 
 void soak() {
@@ -57,13 +60,13 @@ void soak() {
         received.add(minute, usage_of(receiver));
     }
     const load_result result = run.finish();
-    report("1080p60 sender", sent);
-    report("receiving process", received);
-    std::printf(
-        "load: ten minutes of 1080p60 with audio: %lld video and %lld audio frames lost after the first picture, "
-        "while %d receivers came and went (target: none lost)%s\n",
-        result.video_lost, result.audio_lost, result.cycles,
-        result.complete && result.video_lost == 0 && result.audio_lost == 0 ? "" : " SHORT");
+    report_minutes("1080p60 sender", sent);
+    report_minutes("receiving process", received);
+    report(
+        "ten minutes of 1080p60 with audio",
+        formatted("%lld video and %lld audio frames lost after the first picture, while %d receivers came and went%s",
+                  result.video_lost, result.audio_lost, result.cycles, result.complete ? "" : "; a process failed"),
+        "none lost", result.complete && result.video_lost == 0 && result.audio_lost == 0);
 }
 
 }  // namespace

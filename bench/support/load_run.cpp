@@ -27,6 +27,11 @@ std::string contents(const std::string& path) {
 
 }  // namespace
 
+void report(const char* what, const std::string& figure, const std::string& target, bool met) {
+    std::printf("load: %s: %s (target: %s)%s\n", what, figure.c_str(), target.c_str(), met ? "" : " SHORT");
+    std::fflush(stdout);
+}
+
 process_usage usage_of(int process_id) {
     const std::string folder = "/proc/" + std::to_string(process_id);
     const std::string status = "\n" + contents(folder + "/status");

@@ -2,6 +2,7 @@
 // processes hold and cost while they run. Linux only.
 #pragma once
 
+#include <cstdio>
 #include <list>
 #include <string>
 #include <vector>
@@ -9,6 +10,16 @@
 #include "support/process.h"
 
 namespace Vellumcore::ZEM::bench {
+
+// A figure on a line of its own, beside its target, and marked where it falls short.
+void report(const char* what, const std::string& figure, const std::string& target, bool met);
+
+template <class... Values>
+std::string formatted(const char* pattern, Values... values) {
+    char text[512];
+    std::snprintf(text, sizeof text, pattern, values...);
+    return text;
+}
 
 // What a process holds now and at its peak, and the processor time that it has used so far; read from /proc.
 struct process_usage {
