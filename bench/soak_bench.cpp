@@ -15,35 +15,41 @@ using namespace std::chrono_literals;
 constexpr int minutes_of_streaming = 10;
 constexpr auto sample_period = 10s;
 
-// The most that a process held in each minute.
-struct minute_peaks {
-    std::vector<process_usage> minutes;
+// What a process held in each minute. Its lowest memory is what remains between frames, so it grows with a leak but
+// not with a picture that happened to be in flight; threads and descriptors count at their most.
+struct minute_figures {
+    struct minute {
+        double lowest_mb = 1e9, peak_resident_mb = 0;
+        int threads = 0, descriptors = 0;
+    };
+    std::vector<minute> minutes;
 
-    void add(int minute, const process_usage& now) {
-        if (minute >= static_cast<int>(minutes.size())) minutes.resize(minute + 1);
-        process_usage& peak = minutes[minute];
-        peak.resident_mb = std::max(peak.resident_mb, now.resident_mb);
-        peak.peak_resident_mb = std::max(peak.peak_resident_mb, now.peak_resident_mb);
-        peak.threads = std::max(peak.threads, now.threads);
-        peak.descriptors = std::max(peak.descriptors, now.descriptors);
+    void add(int at, const process_usage& now) {
+        if (at >= static_cast<int>(minutes.size())) minutes.resize(at + 1);
+        minute& figures = minutes[at];
+        figures.lowest_mb = std::min(figures.lowest_mb, now.resident_mb);
+        figures.peak_resident_mb = std::max(figures.peak_resident_mb, now.peak_resident_mb);
+        figures.threads = std::max(figures.threads, now.threads);
+        figures.descriptors = std::max(figures.descriptors, now.descriptors);
     }
 };
 
-// Flat means that the last minute holds no more than the second, when all has started, with 5 % of room for the
-// memory that the allocator keeps.
-void report_minutes(const char* who, const minute_peaks& peaks) {
+// Flat means that the last minute is no higher than the middle one, with 5 % of room in memory for what the allocator
+// keeps. The first half is left for settling: the allocator takes a while to stock an arena for each of the threads
+// that come and go. A steady leak shows in the second half all the same.
+void report_minutes(const char* who, const minute_figures& figures) {
     const std::string what = std::string(who) + " over ten minutes";
-    if (peaks.minutes.size() < 3) return report(what.c_str(), "too few samples", "flat", false);
-    const process_usage &early = peaks.minutes[1], &late = peaks.minutes.back();
+    if (figures.minutes.size() < 3) return report(what.c_str(), "too few samples", "flat", false);
+    const auto &middle = figures.minutes[figures.minutes.size() / 2 - 1], &late = figures.minutes.back();
     std::string memory;
-    for (const process_usage& minute : peaks.minutes) memory += formatted(" %.1f", minute.resident_mb);
+    for (const auto& minute : figures.minutes) memory += formatted(" %.1f", minute.lowest_mb);
     report(what.c_str(),
-           formatted("memory by the minute%s MB; threads %d in the second minute and %d in the last, descriptors %d "
-                     "and %d",
-                     memory.c_str(), early.threads, late.threads, early.descriptors, late.descriptors),
+           formatted("lowest memory by the minute%s MB; threads %d in the middle minute and %d in the last, "
+                     "descriptors %d and %d",
+                     memory.c_str(), middle.threads, late.threads, middle.descriptors, late.descriptors),
            "flat",
-           late.resident_mb <= early.resident_mb * 1.05 && late.threads <= early.threads &&
-               late.descriptors <= early.descriptors);
+           late.lowest_mb <= middle.lowest_mb * 1.05 && late.threads <= middle.threads &&
+               late.descriptors <= middle.descriptors);
     report((what + ", peak memory").c_str(), formatted("%.0f MB", late.peak_resident_mb), "under 100 MB",
            late.peak_resident_mb < 100);
 }
@@ -51,9 +57,10 @@ void report_minutes(const char* who, const minute_peaks& peaks) {
 void soak() {
     load_run run({{}}, minutes_of_streaming * 60, /*come_and_go=*/true);
     const int sender = run.senders().front().id(), receiver = run.receivers().front().id();
-    minute_peaks sent, received;
+    minute_figures sent, received;
+    // From the first sample on, each end is the load process and no longer the command that starts it.
     const auto start = std::chrono::steady_clock::now();
-    for (int sample = 0; sample * sample_period < std::chrono::minutes(minutes_of_streaming); ++sample) {
+    for (int sample = 1; sample * sample_period < std::chrono::minutes(minutes_of_streaming); ++sample) {
         std::this_thread::sleep_until(start + sample * sample_period);
         const int minute = sample * sample_period / 1min;
         sent.add(minute, usage_of(sender));
