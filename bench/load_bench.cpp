@@ -27,7 +27,8 @@ void report_losses(const char* what, const load_result& result) {
            "none", result.complete && result.video_lost == 0 && result.audio_lost == 0);
 }
 
-// The library's own coding of the same footage at 1080p60, alone on one thread: the median milliseconds a frame.
+// The library's own coding of the same footage at 1080p60, alone on one thread: the median milliseconds a frame. It
+// keeps the stream's pace, and so meets caches as cold as the stream's.
 struct codec_times {
     double encode_ms, decode_ms;
 };
@@ -44,7 +45,9 @@ codec_times code_alone() {
     std::vector<uint8_t> decoded(size_t{2} * width * height);
 
     std::vector<double> encode, decode;
+    const auto start = std::chrono::steady_clock::now();
     for (int frame = 0; frame < 4 * pan; ++frame) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(1'000'000) * frame / 60);
         const int step = frame % pan, shift = 2 * std::min(step, pan - step);
         size_t size = 0;
         const double encode_ms = milliseconds_of([&] {
@@ -58,7 +61,6 @@ codec_times code_alone() {
             encode.push_back(encode_ms);
             decode.push_back(decode_ms);
         }
-        std::this_thread::sleep_for(1ms);
     }
     return {percentile(encode, 0.5), percentile(decode, 0.5)};
 }
