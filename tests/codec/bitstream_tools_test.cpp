@@ -41,9 +41,9 @@ TEST(bitstream_tools, step_over_the_blocks_of_each_digit) {
         "LLLLCC",       "LLLLCC",       "LLLLCCCC",     "LLLLCCCC",         "LLLLCCCCCCCC", "LLLLCCCCCCCC",
         "LLLLCCCCCCCC", "LLLLCCCCLLLL", "LLLLCCCCCCCC", "LLLLCCCCCCCCLLLL", "LLLLCCCCCCCC", "LLLLCCCCCCCCLLLL"};
     std::mt19937 random(1);
-    for (uint8_t digit = 0; digit < std::size(blocks_of_digit); ++digit) {
+    for (size_t digit = 0; digit < std::size(blocks_of_digit); ++digit) {
         bit_string bits("101");
-        KvxScanFrame scan{.buffer = {}, .bit_position = 3, .fourcc_digit = digit};
+        KvxScanFrame scan{.buffer = {}, .bit_position = 3, .fourcc_digit = static_cast<uint8_t>(digit)};
         for (const uint16_t count : {0, 1, 20}) {
             for (int i = 0; i < count; ++i) {
                 for (const char block : blocks_of_digit[digit]) {
@@ -53,7 +53,7 @@ TEST(bitstream_tools, step_over_the_blocks_of_each_digit) {
             scan.buffer = bits.bytes();
             scan.macroblock_count = count;
             ASSERT_TRUE(KvxScanMacroblocks(scan));
-            EXPECT_EQ(scan.bit_position, bits.size()) << int{digit};
+            EXPECT_EQ(scan.bit_position, bits.size()) << digit;
             EXPECT_EQ(scan.macroblock_count, 0);
         }
     }

@@ -71,14 +71,14 @@ TEST_F(sending, a_picture_carries_its_description_and_each_receivers_own_fields)
 
 TEST_F(sending, every_rgb_format_is_converted_and_loses_alpha_that_is_opaque) {
     const struct {
-        uint32_t fourcc;
         decltype(&bgra_to_uyva) convert;
+        uint32_t fourcc;
         bool opaque;
         bool sends_alpha;
     } cases[] = {
-        {ZEMlib_fourcc_BGRA, bgra_to_uyva, false, true},  {ZEMlib_fourcc_BGRA, bgra_to_uyva, true, false},
-        {ZEMlib_fourcc_RGBA, rgba_to_uyva, false, true},  {ZEMlib_fourcc_RGBA, rgba_to_uyva, true, false},
-        {ZEMlib_fourcc_BGRX, bgra_to_uyva, false, false}, {ZEMlib_fourcc_RGBX, rgba_to_uyva, false, false},
+        {bgra_to_uyva, ZEMlib_fourcc_BGRA, false, true},  {bgra_to_uyva, ZEMlib_fourcc_BGRA, true, false},
+        {rgba_to_uyva, ZEMlib_fourcc_RGBA, false, true},  {rgba_to_uyva, ZEMlib_fourcc_RGBA, true, false},
+        {bgra_to_uyva, ZEMlib_fourcc_BGRX, false, false}, {rgba_to_uyva, ZEMlib_fourcc_RGBX, false, false},
     };
     const auto peer = join();
     int32_t width = 34;
