@@ -52,7 +52,7 @@ format:
 	@clang-format -i $(SOURCES)
 
 tidy:
-	@scripts/need $(TEST_PACKAGES) clang-tidy
+	@scripts/need $(BENCH_PACKAGES) clang-tidy
 	scripts/tidy
 
 bench:

@@ -22,7 +22,7 @@ protected:
         const fs::path copy = application.path() / original.filename();
         fs::copy_file(original, copy);
         child_process program({copy.string(), current.path().string()});
-        const std::string line = program.read_line().value_or("");
+        std::string line = program.read_line().value_or("");
         EXPECT_EQ(program.wait(), 0);
         return line;
     }

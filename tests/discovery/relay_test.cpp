@@ -40,6 +40,7 @@ TEST(relay, the_one_master_frames_each_datagram_for_every_client) {
     ASSERT_TRUE(master);
     EXPECT_FALSE(relay_master::try_start({this_host}));
     std::vector<platform::tcp_socket> clients;
+    clients.reserve(70);
     for (int i = 0; i < 70; ++i) clients.push_back(join_relay());
 
     const mdns_peer peer;

@@ -72,7 +72,8 @@ TEST(plugin_file, needs_a_plugins_object_but_no_sources) {
         {one_plugin + R"(, "Sources": [{"Name": "n", "IP": "i"}])", 1},
     };
     for (const auto& [members, count] : cases) {
-        EXPECT_EQ(entries(read("{" + versions + ", " + members + "}")), count) << members;
+        EXPECT_EQ(entries(read(std::string("{").append(versions).append(", ").append(members).append("}"))), count)
+            << members;
     }
 }
 
