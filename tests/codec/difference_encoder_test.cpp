@@ -80,9 +80,13 @@ TEST(difference_encoder, sends_a_reference_when_the_quality_changes) {
     encoder coder = difference_encoder(picture, kvx2);
     KvxEncoderSetFrameBytes(coder.context(), 100);
     coder.progressive(picture.view());
+    KvxEncoderSetFrameBytes(coder.context(), 0);  // The lower quality that it asked for is still to come.
 
     const frame_bytes lowered = plain_frame({kvx2, 86, current_cpu_level()}, picture);
     EXPECT_EQ(coder.progressive(picture.view()), lowered);
+    // The change came inside that frame, so no whole frame has been coded since.
+    EXPECT_TRUE(coder.reference().empty());
+    EXPECT_EQ(coder.progressive(picture.view()).at(0), 86 - 50);
     EXPECT_EQ(coder.reference(), lowered);
 }
 

@@ -142,8 +142,10 @@ size_t KvxEncodedFrameBound(const KvxContext& context) {
 }
 
 size_t KvxEncodeProgressiveFrame(KvxContext& context, uint8_t* out, const KvxSourcePicture& picture) {
+    // There is no second field to wait for. Marked before the field, so that a change of quality at its start clears
+    // the mark again.
+    context.field_coded[1] = true;
     const CodedField coded = encode_first_field(context, out + KvxFrameHeaderBytes, whole_picture(context, picture));
-    context.field_coded[1] = true;  // There is no second field to wait for.
     return finish_new_frame(context, out, {}, coded);
 }
 

@@ -46,7 +46,8 @@ size_t KvxCompressField(KvxContext* context, std::span<uint8_t> out, const KvxSo
 size_t KvxCompressFieldNoPlane(KvxContext* context, std::span<uint8_t> out, const uint8_t* picture, ptrdiff_t stride,
                                int field);
 // Writes the last frame again so that it needs no earlier one. The result is also 0 outside difference mode, and until
-// a whole frame has been coded at the current quality.
+// a whole frame has been coded since the quality last changed: a progressive frame at whose start it changed does not
+// count.
 size_t KvxGetReferenceFrame(KvxContext* context, std::span<uint8_t> out);
 
 // The format describes the pictures to decode into. Null as for the encoder's creators.
