@@ -24,7 +24,8 @@ constexpr byte_pattern scale_3to2_uyvy_weights{56, 8, 48, 16, 56, 8, 16, 48, 24,
 
 // Makes a row 16 bytes at a time, each from `step_bytes` bytes of two source rows.
 template <int step_bytes, class Step>
-void reduce_row(const uint8_t* a, const uint8_t* b, int64_t source_bytes, uint8_t* dst, int64_t row_bytes, Step step) {
+void reduce_row(plane_format format, const uint8_t* a, const uint8_t* b, int64_t source_bytes, uint8_t* dst,
+                int64_t row_bytes, Step step) {
     for (; row_bytes >= vector_bytes; row_bytes -= vector_bytes, source_bytes -= step_bytes) {
         store16(dst, step(a, b));
         a += step_bytes;
@@ -38,6 +39,11 @@ void reduce_row(const uint8_t* a, const uint8_t* b, int64_t source_bytes, uint8_
     const int64_t rest = std::min<int64_t>(source_bytes, step_bytes);
     std::memcpy(a_end.data(), a, rest);
     std::memcpy(b_end.data(), b, rest);
+    // An odd UYVY row ends in half a pair of pixels, which borrows the V of the pair before it.
+    if (format == plane_format::uyvy && rest % 4 == 2 && rest > 4) {
+        a_end[rest] = a_end[rest - 4];
+        b_end[rest] = b_end[rest - 4];
+    }
     store_tail(dst, step(a_end.data(), b_end.data()), row_bytes);
 }
 
@@ -57,7 +63,7 @@ void scale_2to1(plane_format format, const source_plane& src, const target_plane
     };
 
     for (int64_t y = 0; y < dst.height; ++y) {
-        reduce_row<32>(src.row(2 * y), src.row(2 * y + 1), row_bytes_of(format, src.width), dst.row(y),
+        reduce_row<32>(format, src.row(2 * y), src.row(2 * y + 1), row_bytes_of(format, src.width), dst.row(y),
                        row_bytes_of(format, dst.width), step);
     }
 }
@@ -81,8 +87,8 @@ void scale_3to2(plane_format format, const source_plane& src, const target_plane
 
     for (int64_t y = 0; y < dst.height; ++y) {
         const int64_t middle = y / 2 * 3 + 1;
-        reduce_row<24>(src.row(y % 2 == 0 ? middle - 1 : middle + 1), src.row(middle), row_bytes_of(format, src.width),
-                       dst.row(y), row_bytes_of(format, dst.width), step);
+        reduce_row<24>(format, src.row(y % 2 == 0 ? middle - 1 : middle + 1), src.row(middle),
+                       row_bytes_of(format, src.width), dst.row(y), row_bytes_of(format, dst.width), step);
     }
 }
 

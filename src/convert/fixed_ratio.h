@@ -23,7 +23,8 @@ constexpr int scale_3to2_width_uyvy(int width) {
     return scale_3to2_size(width) & ~1;
 }
 
-// The destination has the sizes that the functions above give for the source, whose width is even for UYVY.
+// The destination has the sizes that the functions above give for the source. Of an odd UYVY source width, each uses
+// what it needs of the last pixel.
 void scale_2to1(plane_format format, const source_plane& src, const target_plane& dst);
 void scale_3to2(plane_format format, const source_plane& src, const target_plane& dst);
 

@@ -54,10 +54,28 @@ void fill_blank(plane_format format, uint8_t* row, int64_t row_bytes) {
 
 }  // namespace
 
+scale_path choose_scale_path(plane_format format, int src_width, int src_height, int dst_width, int dst_height) {
+    const scale_axis across(src_width, dst_width);
+    const scale_axis down(src_height, dst_height);
+    const bool uyvy = format == plane_format::uyvy;
+    const auto is_reduced_to = [&](int width, int height) {
+        return dst_width == width && dst_height == height && across.is_accurate() && down.is_accurate();
+    };
+
+    if (is_reduced_to(uyvy ? scale_2to1_width_uyvy(src_width) : scale_2to1_size(src_width),
+                      scale_2to1_size(src_height))) {
+        return scale_path::halving;
+    }
+    if (is_reduced_to(uyvy ? scale_3to2_width_uyvy(src_width) : scale_3to2_size(src_width),
+                      scale_3to2_size(src_height))) {
+        return scale_path::two_thirds;
+    }
+    return across.is_unchanged() && down.is_unchanged() ? scale_path::copy : scale_path::general;
+}
+
 void frame_scaler::scale_uyvy(const uint8_t* src, int src_stride, int src_width, int src_height, uint8_t* dst,
                               int dst_stride, int dst_width, int dst_height) {
-    scale(plane_format::uyvy, {src, src_stride, src_width & ~1, src_height},
-          {dst, dst_stride, dst_width & ~1, dst_height});
+    scale(plane_format::uyvy, {src, src_stride, src_width, src_height}, {dst, dst_stride, dst_width & ~1, dst_height});
 }
 
 void frame_scaler::scale_plane8(const uint8_t* src, int src_stride, int src_width, int src_height, uint8_t* dst,
@@ -66,25 +84,18 @@ void frame_scaler::scale_plane8(const uint8_t* src, int src_stride, int src_widt
 }
 
 void frame_scaler::scale(plane_format format, const source_plane& src, const target_plane& dst) {
-    if (std::min({src.width, src.height, dst.width, dst.height}) <= 0) return;
+    // The fast paths take what they need of the last pixel of an odd UYVY width; the general path filters whole pairs.
+    const source_plane whole_pairs{src.data, src.stride, format == plane_format::uyvy ? src.width & ~1 : src.width,
+                                   src.height};
+    if (std::min({whole_pairs.width, src.height, dst.width, dst.height}) <= 0) return;
 
-    const scale_axis across(src.width, dst.width);
-    const scale_axis down(src.height, dst.height);
-    const bool uyvy = format == plane_format::uyvy;
-    const auto is_reduced_to = [&](int width, int height) {
-        return dst.width == width && dst.height == height && across.is_accurate() && down.is_accurate();
-    };
-
-    if (is_reduced_to(uyvy ? scale_2to1_width_uyvy(src.width) : scale_2to1_size(src.width),
-                      scale_2to1_size(src.height))) {
-        scale_2to1(format, src, dst);
-    } else if (is_reduced_to(uyvy ? scale_3to2_width_uyvy(src.width) : scale_3to2_size(src.width),
-                             scale_3to2_size(src.height))) {
-        scale_3to2(format, src, dst);
-    } else if (across.is_unchanged() && down.is_unchanged()) {
-        copy_plane(src.data, src.stride, dst.data, dst.stride, row_bytes_of(format, dst.width), dst.height);
-    } else {
-        resample(format, src, dst);
+    switch (choose_scale_path(format, src.width, src.height, dst.width, dst.height)) {
+        case scale_path::halving: scale_2to1(format, src, dst); break;
+        case scale_path::two_thirds: scale_3to2(format, src, dst); break;
+        case scale_path::copy:
+            copy_plane(src.data, src.stride, dst.data, dst.stride, row_bytes_of(format, dst.width), dst.height);
+            break;
+        case scale_path::general: resample(format, whole_pairs, dst); break;
     }
 }
 

@@ -9,6 +9,11 @@
 
 namespace Vellumcore::ZEM {
 
+enum class scale_path { copy, halving, two_thirds, general };
+
+// The path for sizes that are all positive, with an even UYVY destination width. The sizes are tested as given.
+scale_path choose_scale_path(plane_format format, int src_width, int src_height, int dst_width, int dst_height);
+
 // Keep one for each stream, and use it from one thread at a time. It holds on to its filters and row buffers, so only
 // a change of width builds or allocates anything (and may throw std::bad_alloc).
 //
@@ -16,7 +21,8 @@ namespace Vellumcore::ZEM {
 // written, and any size of 0 or less does nothing.
 class frame_scaler {
 public:
-    // Works in whole pairs of pixels: an odd width is taken as the even width below it.
+    // Writes whole pairs of pixels: an odd destination width is taken as the even width below it. The last pixel of an
+    // odd source width is left out, except where the size is reduced to exactly one half or two thirds.
     void scale_uyvy(const uint8_t* src, int src_stride, int src_width, int src_height, uint8_t* dst, int dst_stride,
                     int dst_width, int dst_height);
 

@@ -26,10 +26,11 @@ protected:
         return dst.rows();
     }
 
-    // As a plane, and as UYVY too where the widths allow.
-    void expect_like_plain(scaling s) {
+    // As a plane, and as UYVY too where the widths allow. The general path leaves out the last pixel of an odd UYVY
+    // source, which the plain twin does not.
+    void expect_like_plain(scaling s, bool odd_sources = false) {
         for (const int pixel_bytes : {plane8, uyvy}) {
-            if (s.sw % pixel_bytes != 0 || s.dw % pixel_bytes != 0) continue;
+            if ((s.sw % pixel_bytes != 0 && !odd_sources) || s.dw % pixel_bytes != 0) continue;
             const bytes src = hashed_bytes(s.sw * s.sh * pixel_bytes);
             const bytes expected = plain_scale(src, pixel_bytes, s);
             for (int i = 0; i < 3; ++i) {
@@ -152,8 +153,10 @@ TEST_F(scaler, filters_rows_from_the_worked_byte_pairs) {
 TEST_F(scaler, fixed_ratios_match_the_plain_twin_at_every_tail) {
     for (int sw = 2; sw <= 100; ++sw) {
         for (const int sh : {6, 7, 8}) {
-            for (const int dw : {sw / 2, sw / 2 & ~1}) expect_like_plain({sw, sh, std::max(dw, 1), sh / 2});
-            for (const int dw : {2 * sw / 3, 2 * sw / 3 & ~1}) expect_like_plain({sw, sh, std::max(dw, 1), 2 * sh / 3});
+            for (const int dw : {sw / 2, sw / 2 & ~1}) expect_like_plain({sw, sh, std::max(dw, 1), sh / 2}, true);
+            for (const int dw : {2 * sw / 3, 2 * sw / 3 & ~1}) {
+                expect_like_plain({sw, sh, std::max(dw, 1), 2 * sh / 3}, true);
+            }
         }
     }
 }
@@ -175,6 +178,47 @@ TEST_F(scaler, real_and_extreme_sizes_match_the_plain_twin) {
           scaling{82, 41, 82, 41}, scaling{70000, 2, 568, 1}, scaling{2, 70000, 2, 9}}) {
         expect_like_plain(s);
     }
+}
+
+TEST(scale_path, is_chosen_on_the_sizes_as_given) {
+    constexpr auto as_uyvy = plane_format::uyvy;
+    constexpr auto as_plane8 = plane_format::plane8;
+    const struct {
+        plane_format format;
+        scaling sizes;
+        scale_path path;
+    } cases[] = {
+        {as_uyvy, {1280, 720, 640, 360}, scale_path::halving},
+        {as_uyvy, {1283, 721, 640, 360}, scale_path::halving},
+        {as_plane8, {1282, 720, 641, 360}, scale_path::halving},
+        {as_plane8, {2, 2, 1, 1}, scale_path::halving},
+        {as_uyvy, {960, 540, 640, 360}, scale_path::two_thirds},
+        {as_uyvy, {641, 480, 426, 320}, scale_path::two_thirds},
+        {as_plane8, {641, 480, 427, 320}, scale_path::two_thirds},
+        // Odd widths that reduce to exactly two thirds of themselves, and sizes that fit only the even width below.
+        {as_uyvy, {9, 3, 6, 2}, scale_path::two_thirds},
+        {as_uyvy, {15, 6, 10, 4}, scale_path::two_thirds},
+        {as_uyvy, {21, 9, 14, 6}, scale_path::two_thirds},
+        {as_uyvy, {9, 3, 4, 2}, scale_path::general},
+        {as_uyvy, {9, 3, 8, 3}, scale_path::general},
+        {as_uyvy, {1280, 720, 1280, 720}, scale_path::copy},
+        {as_uyvy, {1920, 1080, 640, 360}, scale_path::general},
+        {as_uyvy, {1280, 720, 640, 480}, scale_path::general},
+        {as_plane8, {1280, 720, 640, 720}, scale_path::general},
+        {as_uyvy, {640, 360, 1280, 720}, scale_path::general},
+    };
+    for (const auto& [format, s, path] : cases) {
+        EXPECT_EQ(choose_scale_path(format, s.sw, s.sh, s.dw, s.dh), path)
+            << s.sw << "x" << s.sh << " to " << s.dw << "x" << s.dh << (format == as_uyvy ? " UYVY" : " plane");
+    }
+}
+
+// Each three pixels make two, and the ninth, half a pair, borrows the V of the pair before it. Equal rows leave only
+// the mix along the row.
+TEST_F(scaler, reduces_an_odd_uyvy_width_to_two_thirds_with_its_last_pixel) {
+    const bytes row{0, 100, 200, 20, 64, 40, 8, 60, 128, 0, 16, 255, 10, 30, 240, 90, 250, 200};
+    const bytes reduced{8, 80, 176, 35, 104, 45, 13, 191, 40, 45, 240, 172};
+    EXPECT_EQ(scale(repeated(row, 3), uyvy, {9, 3, 6, 2}), repeated(reduced, 2));
 }
 
 TEST_F(scaler, an_odd_uyvy_width_leaves_its_last_pixel_out) {

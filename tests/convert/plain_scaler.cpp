@@ -34,9 +34,11 @@ public:
     }
 
 private:
-    // Whatever lies after a row must have no weight.
+    // Whatever lies after a row must have no weight, but for the V that half a pair of pixels at the end of an odd
+    // UYVY row borrows from the pair before it.
     int at(int y, int64_t i) const {
         const int row_bytes = uyvy_ ? 2 * s_.sw : s_.sw;
+        if (uyvy_ && i == row_bytes && i % 4 == 2) return at(y, i - 4);
         return i < row_bytes ? src_.at(y * row_bytes + i) : 1 << 20;
     }
 
