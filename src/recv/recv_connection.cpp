@@ -127,10 +127,8 @@ bool recv_connection::on_control_text(std::string_view text, recv_socket& socket
         return true;
     }
     if (!text.starts_with("<zem_failover")) return false;
-    // A sender without a failover source, or no longer with one, leaves the one that was handed down.
-    if (const auto target = parse_name_ip_attributes(text)) {
-        failover_ = target->empty() ? request_.routing.failover : *target;
-    }
+    // An element without a source changes nothing: what was announced before, or handed down, stays.
+    if (auto target = parse_name_ip_attributes(text)) failover_ = std::move(*target);
     return true;
 }
 
