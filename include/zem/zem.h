@@ -268,8 +268,8 @@ void ZEMlib_send_free_metadata(ZEMlib_send_handle sender, const ZEMlib_metadata_
 bool ZEMlib_send_get_tally(ZEMlib_send_handle sender, ZEMlib_tally* tally, uint32_t timeout_ms);
 /* Waits until there is a connection, and answers how many there are. A receiver that takes video makes two. */
 int32_t ZEMlib_send_get_no_connections(ZEMlib_send_handle sender, uint32_t timeout_ms);
-/* Names the source that receivers turn to while this one is gone. Null: none. A source whose name or address holds a
- * double quote is ignored. */
+/* Names the source that receivers turn to while this one is gone. Null: none, for receivers that connect from then on;
+ * one that was told of a source keeps it. A source whose name or address holds a double quote is ignored. */
 void ZEMlib_send_set_failover(ZEMlib_send_handle sender, const ZEMlib_source* source);
 
 /* ---- Routing ---------------------------------------------------------------------------------------------------- */

@@ -44,7 +44,7 @@ std::string tally_text(bool on_program, bool on_preview) {
 std::optional<source_target> parse_name_ip_attributes(std::string_view text) {
     auto name = quoted_value(text, "name=");
     auto address = quoted_value(text, "ip=");
-    if (!name || !address) return std::nullopt;
+    if (!name || !address || (name->empty() && address->empty())) return std::nullopt;
     return source_target{std::move(*name), std::move(*address)};
 }
 

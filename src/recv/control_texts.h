@@ -21,7 +21,8 @@ std::string enabled_streams_text(bool video, bool audio, bool text);
 std::string quality_text(bool high);
 std::string tally_text(bool on_program, bool on_preview);
 
-// The "name" and "ip" of a routing or failover element. Nothing when either is missing or not in double quotes.
+// The "name" and "ip" of a routing or failover element. Nothing when either is missing or not in double quotes, or
+// when both are empty.
 std::optional<source_target> parse_name_ip_attributes(std::string_view text);
 
 // Whether a received text is the library's business, and so is kept from the application.

@@ -127,22 +127,25 @@ bool recv_connection::on_control_text(std::string_view text, recv_socket& socket
         return true;
     }
     if (!text.starts_with("<zem_failover")) return false;
-    // A sender without a failover source, or no longer with one, leaves the one that was handed down.
-    if (const auto target = parse_name_ip_attributes(text)) {
-        failover_ = target->empty() ? request_.routing.failover : *target;
-    }
+    // An element without a source changes nothing: what was announced before, or handed down, stays.
+    if (auto target = parse_name_ip_attributes(text)) failover_ = std::move(*target);
     return true;
 }
 
 void recv_connection::route(const source_target& target, recv_socket& socket) {
     const route_action action = decide_route(target, routed_to_, source_.endpoint);
     if (action == route_action::keep) return;
-    end_sub_receiver();
     if (action == route_action::redirect) {
-        report(false);
+        // Only our own connection is reported as left: one sub-receiver hands over to the next without a word.
+        if (sub_receiver_) {
+            end_sub_receiver();
+        } else {
+            report(false);
+        }
         start_sub_receiver(target, failover_);
         routed_to_ = target;
     } else {
+        end_sub_receiver();
         // Off, and on again by the callbacks, makes the sender start over with a complete picture.
         report(socket.send_text(enabled_streams_text(false, false, false), 0));
     }

@@ -27,6 +27,7 @@ TEST(control_texts, name_and_ip_are_read_outside_of_quoted_values) {
         {R"(<zem_routing name="clip=1"/>)", std::nullopt},
         {R"(<zem_routing name="A" ip="h:1/>)", std::nullopt},
         {R"(<zem_routing/>)", std::nullopt},
+        {R"(<zem_failover name="" ip=""/>)", std::nullopt},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(parse_name_ip_attributes(text), expected) << text;
 }

@@ -163,8 +163,8 @@ TEST(receiver_protocol, a_router_that_connects_again_gets_the_hello_and_the_rout
     EXPECT_EQ(receiver.audio().timecode, 5);
 }
 
-TEST(receiver_protocol, a_routed_source_that_withdraws_its_failover_falls_back_on_the_routers) {
-    const scripted_sender router, routers_failover, withdrawn;
+TEST(receiver_protocol, an_empty_failover_element_leaves_the_announced_target) {
+    const scripted_sender router, routers_failover, announced;
     scripted_sender target;
     const app_receiver receiver = audio_receiver(router);
     const accepted_receiver at_router(router.accept());
@@ -172,13 +172,14 @@ TEST(receiver_protocol, a_routed_source_that_withdraws_its_failover_falls_back_o
     at_router.send_text(pointing_to("zem_routing", target));
     const accepted_receiver at_target(target.accept());
     target.stop_listening();
-    at_target.send_text(pointing_to("zem_failover", withdrawn));
+    at_target.send_text(pointing_to("zem_failover", announced));
     at_target.send_text(R"(<zem_failover name="" ip=""/>)");
     at_target.send_text("<zem_close/>");
 
-    const accepted_receiver at_failover(routers_failover.accept());
+    const accepted_receiver at_failover(announced.accept());
     at_failover.send(audio_bytes(6));
     EXPECT_EQ(receiver.audio().timecode, 6);
+    EXPECT_FALSE(routers_failover.accept(0ms));
 }
 
 TEST(receiver_protocol, the_older_calls_deliver_the_same_frames) {
