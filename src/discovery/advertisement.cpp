@@ -73,7 +73,7 @@ void mdns::on_interfaces_changed(const std::vector<platform::ipv4_address>& lost
     // it still held under them.
     for (const platform::ipv4_address address : lost_addresses) {
         mdns_packet withdrawal = records_.to_packet(dns::withdrawal_ttl);
-        withdrawal.write_a(records_.host_name, address);
+        withdrawal.write_a(records_.host_name, address, dns::withdrawal_ttl);
         send_answer(withdrawal, nullptr);
     }
     send_records(dns::withdrawal_ttl);
