@@ -68,13 +68,15 @@ void mdns::on_tick(int64_t now_ms) {
 
 void mdns::on_interfaces_changed(const std::vector<platform::ipv4_address>& lost_addresses, int64_t now_ms) {
     const std::lock_guard lock(mutex_);
-    send_records(dns::withdrawal_ttl);
-    // Finders file a source under its address, and would go on offering one that is dead.
+    // Finders file a source under its address, and would go on offering one that is dead. The lost addresses go
+    // first: the withdrawal below is news even where the source was never heard, and a finder would list again what
+    // it still held under them.
     for (const platform::ipv4_address address : lost_addresses) {
         mdns_packet withdrawal = records_.to_packet(dns::withdrawal_ttl);
-        withdrawal.write_a(records_.host_name, address);
+        withdrawal.write_a(records_.host_name, address, dns::withdrawal_ttl);
         send_answer(withdrawal, nullptr);
     }
+    send_records(dns::withdrawal_ttl);
     schedule_.restart(now_ms, send_schedule::retry_delay_ms);
     if (now_ms - last_tick_ms_ >= decision_interval_ms) announce_if_due(now_ms);
 }

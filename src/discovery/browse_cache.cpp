@@ -45,26 +45,10 @@ browse_cache::browse_cache() : sender_id_() {
     for (uint8_t& byte : sender_id_) byte = static_cast<uint8_t>(random_below(256));
 }
 
-template <class Predicate>
-bool browse_cache::remove_where(Predicate is_dead) {
-    size_t removed = 0;
-    for (auto& [address, records] : hosts_) {
-        removed += std::erase_if(records, [&](const discovery_host_record& record) { return is_dead(record.service); });
-    }
-    std::erase_if(hosts_, [](const auto& host) { return host.second.empty(); });
-    return removed > 0;
-}
-
 bool browse_cache::merge(const mdns_message& message, int64_t now_ms) {
     bool changed = false;
     for (const mdns_service& heard : mdns_extract_services(message, zem_service_type(), now_ms)) {
-        if (heard.alive) {
-            changed |= merge_record({heard, mdns_match_service(message, heard.instance)});
-        } else {
-            changed |= remove_where([&](const mdns_service& known) {
-                return known.address == heard.address && known.instance == heard.instance;
-            });
-        }
+        changed |= merge_record({heard, mdns_match_service(message, heard.instance)});
     }
     return changed;
 }
@@ -73,16 +57,24 @@ bool browse_cache::merge_record(discovery_host_record record) {
     std::vector<discovery_host_record>& records = hosts_[record.service.address];
     for (discovery_host_record& known : records) {
         if (known.service.instance != record.service.instance) continue;
-        const bool moved = known.service.port != record.service.port;
+        const bool changed = known.service.alive != record.service.alive || known.service.port != record.service.port;
         known = std::move(record);
-        return moved;
+        return changed;
     }
     records.push_back(std::move(record));
     return true;
 }
 
 bool browse_cache::expire(int64_t now_ms) {
-    return remove_where([&](const mdns_service& known) { return known.expires_ms < now_ms + expiry_margin_ms; });
+    bool expired = false;
+    for (auto& [address, records] : hosts_) {
+        for (discovery_host_record& record : records) {
+            if (!record.service.alive || record.service.expires_ms >= now_ms + expiry_margin_ms) continue;
+            record.service.alive = false;
+            expired = true;
+        }
+    }
+    return expired;
 }
 
 std::vector<mdns_packet> browse_cache::make_query(const address_list& local_addresses, int64_t now_ms) const {
@@ -96,6 +88,7 @@ std::vector<mdns_packet> browse_cache::make_query(const address_list& local_addr
         // This machine's sources are heard once for each of its addresses, and listing them once is enough.
         if (holds_address(local_addresses, address) && std::exchange(listed_own_sources, true)) continue;
         for (const discovery_host_record& record : records) {
+            if (!record.service.alive) continue;
             if (packets.back().bytes().size() >= full_query_size) packets.push_back(question);
             const int64_t seconds_left = std::max<int64_t>(record.service.expires_ms - now_ms, 0) / 1000;
             packets.back().write_ptr(service_type, false, static_cast<uint32_t>(seconds_left), record.service.instance);

@@ -1,4 +1,4 @@
-// The live services that a browser has heard of. The finder and the discovery server each keep one.
+// The services that a browser has heard of. The finder and the discovery server each keep one.
 #pragma once
 
 #include <cstdint>
@@ -34,13 +34,15 @@ public:
     // Draws the identifier that the queries carry.
     browse_cache();
 
-    // Each answers whether a service came, went or moved to another port. New TXT strings alone are no change.
+    // Each answers whether a service came, went or moved to another port. New TXT strings alone are no change, and
+    // the withdrawal of a service never heard is news.
     bool merge(const mdns_message& message, int64_t now_ms);
     bool expire(int64_t now_ms);
 
     void clear() { hosts_.clear(); }
 
-    // By ascending address; for one address, in the order in which they were first heard.
+    // By ascending address; for one address, in the order in which they were first heard. A service that went stays,
+    // no longer alive, so that the news of its going comes once.
     [[nodiscard]] const host_map& hosts() const { return hosts_; }
 
     // One or more packets that ask for all sources and list those that need not answer.
@@ -48,8 +50,6 @@ public:
 
 private:
     bool merge_record(discovery_host_record record);
-    template <class Predicate>
-    bool remove_where(Predicate is_dead);
 
     mdns_sender_id sender_id_;
     host_map hosts_;

@@ -42,6 +42,7 @@ std::vector<discovery_service_record> list_local_services(const browse_cache& ca
     for (const auto& [address, records] : cache.hosts()) {
         if (!holds_address(addresses, address)) continue;
         for (const discovery_host_record& record : records) {
+            if (!record.service.alive) continue;
             const discovery_host_record*& newest = by_port[record.service.port];
             if (!newest || record.service.expires_ms > newest->service.expires_ms) newest = &record;
         }

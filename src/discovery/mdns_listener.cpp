@@ -110,6 +110,7 @@ std::vector<source_record> mdns_listener::collect_sources() const {
     for (const auto& [address, records] : cache_.hosts()) {
         if (address == platform::loopback_address || (hide_local_ && holds_address(interfaces_, address))) continue;
         for (const discovery_host_record& record : records) {
+            if (!record.service.alive) continue;
             sources.push_back(record.to_source());
             sources.back().local_adapters = addresses_facing(interfaces_, address);
         }

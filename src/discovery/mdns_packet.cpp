@@ -74,9 +74,9 @@ bool mdns_packet::write_txt(const mdns_name& name, uint32_t ttl, const std::vect
     });
 }
 
-bool mdns_packet::write_a(const mdns_name& host, platform::ipv4_address address) {
-    return write_record(section::additional, host, dns::type_a, unique_class, dns::record_ttl,
-                        [&] { put32(byte_swap(address)); });
+bool mdns_packet::write_a(const mdns_name& host, platform::ipv4_address address, uint32_t ttl) {
+    const uint16_t record_class = ttl <= dns::withdrawal_ttl ? dns::class_internet : unique_class;
+    return write_record(section::additional, host, dns::type_a, record_class, ttl, [&] { put32(byte_swap(address)); });
 }
 
 bool mdns_packet::write_nsec(const mdns_name& host) {

@@ -23,7 +23,9 @@ public:
     bool write_ptr(const mdns_name& name, bool cache_flush, uint32_t ttl, const mdns_name& target);
     bool write_srv(const mdns_name& name, uint32_t ttl, uint16_t port, const mdns_name& target);
     bool write_txt(const mdns_name& name, uint32_t ttl, const std::vector<std::string>& strings);
-    bool write_a(const mdns_name& host, platform::ipv4_address address);
+    // At the withdrawal TTL it is a goodbye for that address alone, without the cache-flush bit, which would make
+    // caches drop the host's live addresses too.
+    bool write_a(const mdns_name& host, platform::ipv4_address address, uint32_t ttl = dns::record_ttl);
     // Says that the host has no record but its A record, which spares queriers the wait for an IPv6 address.
     bool write_nsec(const mdns_name& host);
     bool write_opt_guid(const mdns_sender_id& identifier);

@@ -19,6 +19,17 @@ constexpr int64_t start_ms = 0xFFFF'FF00;
 constexpr platform::ipv4_address second_own_address = make_address(10, 0, 0, 9);
 const address_list own_addresses{{this_host, make_address(255, 255, 255, 0)}, {second_own_address, 255}};
 
+// Of every address, the services that are alive.
+std::vector<std::string> alive_names(const browse_cache& cache) {
+    std::vector<std::string> names;
+    for (const auto& [address, records] : cache.hosts()) {
+        for (const discovery_host_record& record : records) {
+            if (record.service.alive) names.push_back(record.service.instance.front());
+        }
+    }
+    return names;
+}
+
 TEST(browse_cache, changes_are_comings_goings_and_new_ports) {
     browse_cache cache;
     const auto hear = [&](const fake_source& source) { return cache.merge(source.message(), start_ms); };
@@ -33,10 +44,15 @@ TEST(browse_cache, changes_are_comings_goings_and_new_ports) {
     EXPECT_EQ(source.discovery_port, 9);
     EXPECT_THAT(source.groups, ElementsAre("y", "z"));
 
-    EXPECT_FALSE(hear({.name = "a", .ttl = 1}));
+    // A withdrawal is news once, also of a service never heard, on a known address or a new one.
+    EXPECT_TRUE(hear({.name = "a", .ttl = 1}));
+    EXPECT_TRUE(hear({.name = "A", .address = this_host, .ttl = 0}));
     EXPECT_FALSE(hear({.name = "A", .address = this_host, .ttl = 1}));
     EXPECT_TRUE(hear({.name = "A", .ttl = 1}));
-    EXPECT_THAT(cache.hosts(), IsEmpty());
+    EXPECT_FALSE(hear({.name = "A", .ttl = 1}));
+    EXPECT_THAT(alive_names(cache), IsEmpty());
+    EXPECT_EQ(cache.hosts().size(), 2U);
+    EXPECT_TRUE(hear({"A"}));
 }
 
 TEST(browse_cache, a_record_expires_just_before_its_time) {
@@ -45,7 +61,8 @@ TEST(browse_cache, a_record_expires_just_before_its_time) {
     EXPECT_FALSE(cache.expire(start_ms));
     EXPECT_FALSE(cache.expire(start_ms + 1982));
     EXPECT_TRUE(cache.expire(start_ms + 1983));
-    EXPECT_THAT(cache.hosts(), IsEmpty());
+    EXPECT_FALSE(cache.expire(start_ms + 1984));
+    EXPECT_THAT(alive_names(cache), IsEmpty());
 }
 
 TEST(browse_cache, a_query_lists_known_sources_and_our_own_once) {

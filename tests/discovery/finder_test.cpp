@@ -57,6 +57,20 @@ TEST(finder, asks_twice_after_news_and_again_when_a_source_expires) {
     EXPECT_TRUE(comes_to_list(finder, {}));
 }
 
+TEST(finder, asks_twice_after_the_withdrawal_of_a_source_never_heard) {
+    mdns_peer peer;
+    mdns_listener finder(false, nullptr, nullptr);
+    ASSERT_TRUE(peer.next_query());
+
+    peer.announce({.name = "A", .ttl = 0});
+    for (int i = 0; i < 2; ++i) {
+        const auto query = peer.next_query();
+        ASSERT_TRUE(query);
+        EXPECT_TRUE(query->answers.empty());
+    }
+    EXPECT_TRUE(finder.copy_sources().empty());
+}
+
 TEST(finder, follows_a_server_through_its_documents_and_connections) {
     platform::tcp_socket listener = platform::tcp_socket::listen({this_host, 6000});
     mdns_listener finder(true, nullptr, "192.0.2.1:6000");

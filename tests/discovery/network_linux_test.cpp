@@ -2,6 +2,7 @@
 // Linux only: the machines are network namespaces.
 #include <gmock/gmock.h>
 
+#include "core/byte_order.h"
 #include "core/weak_singleton.h"
 #include "discovery/advertisement.h"
 #include "discovery/engine_user.h"
@@ -23,6 +24,28 @@ command_line advertise(const char* name, const char* port, const char* groups = 
 
 bool shell(const std::string& commands) {
     return run({"sh", "-ec", commands});
+}
+
+// Type, class and TTL of each record after the questions. The parser keeps neither class nor TTL of most records.
+std::vector<std::tuple<uint16_t, uint16_t, uint32_t>> record_heads(std::span<const uint8_t> datagram) {
+    size_t at = dns::header_size;
+    const auto skip_name = [&] {
+        while (at < datagram.size() && datagram[at] != 0 && (datagram[at] & 0xC0) != 0xC0) at += 1 + datagram[at];
+        at += at < datagram.size() && datagram[at] != 0 ? 2 : 1;
+    };
+    for (size_t question = 0; question < load_be<uint16_t>(&datagram[4]); ++question) {
+        skip_name();
+        at += 4;
+    }
+    std::vector<std::tuple<uint16_t, uint16_t, uint32_t>> heads;
+    while (at < datagram.size()) {
+        skip_name();
+        if (at + 10 > datagram.size()) break;
+        heads.emplace_back(load_be<uint16_t>(&datagram[at]), load_be<uint16_t>(&datagram[at + 2]),
+                           load_be<uint32_t>(&datagram[at + 4]));
+        at += 10 + load_be<uint16_t>(&datagram[at + 8]);
+    }
+    return heads;
 }
 
 // The engine of this test's users, scanning at every tick.
@@ -145,9 +168,31 @@ TEST(network, a_source_follows_its_machine_to_a_new_address) {
     ASSERT_TRUE(comes_to_list(finder, {"host1 (Cam) at 192.0.2.1:7000", "host1 (Cam) at 127.0.0.1:7000"}));
 
     engine_user user;
+    mdns_peer ears;
     ASSERT_TRUE(shell("ip address flush dev lan0"));
     ASSERT_TRUE(eventually([&] { return user.changes > 0; }));
     ASSERT_TRUE(shell("ip address add 192.0.2.77/24 dev lan0"));
+
+    // The lost address goes alone, then the old records, and the new address stays in caches for the life of a record.
+    const auto withdrawal_at = [](platform::ipv4_address address) {
+        return [=](const mdns_message& message) {
+            return message.flags == dns::answer_flags && !message.answers.empty() &&
+                   message.answers[0].ttl == dns::withdrawal_ttl &&
+                   std::ranges::find(message.a_records, address, &mdns_a_record::address) != message.a_records.end();
+        };
+    };
+    using head = std::tuple<uint16_t, uint16_t, uint32_t>;
+    constexpr uint16_t unique = dns::class_internet | dns::cache_flush;
+    const head ptr{dns::type_ptr, unique, 1};
+    const head srv{dns::type_srv, unique, 1};
+    const head txt{dns::type_txt, unique, 1};
+    ASSERT_TRUE(ears.next(withdrawal_at(this_host)));
+    EXPECT_THAT(record_heads(ears.datagram),
+                testing::ElementsAre(ptr, srv, txt, head{dns::type_a, dns::class_internet, 1}));
+    ASSERT_TRUE(ears.next(withdrawal_at(make_address(192, 0, 2, 77))));
+    EXPECT_THAT(record_heads(ears.datagram), testing::ElementsAre(ptr, srv, txt, head{dns::type_a, unique, 4500},
+                                                                  head{dns::type_nsec, unique, 4500}));
+
     EXPECT_EQ(child_process(on_host(2, {program_path("list_sources"), "1", "192.0.2.77"})).read_line(),
               "host1 (Cam) at 192.0.2.77:7000");
     EXPECT_TRUE(comes_to_list(finder, {"host1 (Cam) at 192.0.2.77:7000", "host1 (Cam) at 127.0.0.1:7000"}));
