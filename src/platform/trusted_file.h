@@ -12,7 +12,7 @@ namespace Vellumcore::ZEM::platform {
 struct trusted_file {
     // What to open in the file's place: on Linux its path without links. Empty unless the file exists and passes.
     std::filesystem::path path;
-    // Why it does not pass. Empty when it does, and when there is no such file, which is no fault of anybody's.
+    // Why it does not pass, after the path of what fails. Empty when it does, and when there is no such file.
     std::string doubt;
 };
 

@@ -18,14 +18,25 @@ TEST(trusted_file, posix_entries_must_be_roots_or_the_users_and_closed_to_others
         uint32_t mode;
         bool trusted;
     } cases[] = {
-        {0, file | 0644, true},       {user, file | 0755, true},     {user, file | 0600, true},
-        {0, folder | 0755, true},     {0, folder | 01777, true},      // as /tmp: others may only add what is theirs
-        {user, folder | 01733, true}, {1001, file | 0644, false},     // another user's
-        {1001, folder | 0755, false}, {1001, folder | 01777, false},  // the sticky bit does not keep out the folder's
-                                                                      // owner
-        {0, file | 0664, false},      {0, file | 0646, false},       {user, file | 0622, false},
-        {0, folder | 0775, false},    {0, folder | 0757, false},     {0, folder | 01775, true},
-        {0, file | 01666, false},  // the sticky bit means nothing on a file
+        // Root's or the user's, and closed to others. Like /tmp, a sticky folder may let others add what is theirs.
+        {0, file | 0644, true},
+        {user, file | 0755, true},
+        {user, file | 0600, true},
+        {0, folder | 0755, true},
+        {0, folder | 01777, true},
+        {0, folder | 01775, true},
+        {user, folder | 01733, true},
+        // Another user's, even a sticky folder, whose owner may take away what lies in it.
+        {1001, file | 0644, false},
+        {1001, folder | 0755, false},
+        {1001, folder | 01777, false},
+        // Open to the group or to others. The sticky bit means nothing on a file.
+        {0, file | 0664, false},
+        {0, file | 0646, false},
+        {user, file | 0622, false},
+        {0, file | 01666, false},
+        {0, folder | 0775, false},
+        {0, folder | 0757, false},
     };
     for (const auto& [owner, mode, trusted] : cases) {
         EXPECT_EQ(posix_doubt({owner, mode}, user).empty(), trusted) << owner << ' ' << std::oct << mode;
