@@ -25,6 +25,24 @@
 // all of it is ignored. "dll_x64" is an absolute path. "Sources" is optional and names sources that every finder lists.
 // Only "Enabled": false turns an entry off. An entry that is incomplete or does not load is skipped in silence.
 //
+// Who may install
+// ---------------
+// The file and each library that it names run code in every process of every user, services included, so ZEM reads
+// or loads them only if nobody but the machine's administrators and the process's own user can have changed them. What
+// fails is skipped, with one log line (tag "ZEMP") that says why.
+//
+// - Linux: the file, the library and every folder above each of them are owned by root or by the process's user, and
+//   writable by neither group nor others. A folder with the sticky bit, such as /tmp, may be writable by others; what
+//   lies in it must still pass. The library is loaded by its path without links. So an administrator installs as root:
+//       install -d -m 755 "$AllUsersProfile/Quorix/ZEM" /opt/example
+//       install -m 644 zem-plugins.v1.json "$AllUsersProfile/Quorix/ZEM/"
+//       install -m 755 example_plugin.so /opt/example/
+// - Windows: the file and the library are owned by SYSTEM, Administrators, TrustedInstaller or the process's user,
+//   and their access lists let nobody else write, delete, or change their permissions or owner: Users, Authenticated
+//   Users and Everyone may only read and run them. An administrator installs from an elevated prompt, which makes
+//   Administrators the owner; what %ProgramData% hands down to files allows users no more. A file that an ordinary user
+//   wrote there is his own, and is skipped. An empty AllUsersProfile means no plug-ins.
+//
 // Rules for every plug-in
 // -----------------------
 // - It exports p_zem_plugin_v1(); see the end of this file. Once accepted, it stays loaded until the process ends.

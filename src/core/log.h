@@ -9,6 +9,7 @@ using log_function = void (*)(const wchar_t* tag, const wchar_t* format, ...);
 
 constexpr const wchar_t* log_tag_receive = L"ZEMR";
 constexpr const wchar_t* log_tag_send = L"ZEMS";
+constexpr const wchar_t* log_tag_plugins = L"ZEMP";
 
 // The export "debug_api_output" of Pelorvane.Debug.x64, or else a function that does nothing. The first call looks
 // for it, once, beside the application and in the system's folders.

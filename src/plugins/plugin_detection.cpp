@@ -6,7 +6,9 @@
 
 #include "core/cpu.h"
 #include "core/immortal.h"
+#include "core/log.h"
 #include "platform/plugin_file.h"
+#include "platform/trusted_file.h"
 #include "plugins/plugin_file.h"
 #include "plugins/plugin_loader.h"
 
@@ -16,7 +18,11 @@ namespace {
 plugin_file read_installed_file() {
     const auto path = platform::plugin_file_path();
     if (!path) return {};
-    std::ifstream text(*path, std::ios::binary);
+    // Whoever may change the file chooses the code that every process of every user runs.
+    const platform::trusted_file file = platform::check_trust(*path);
+    if (!file.doubt.empty()) log_line(log_tag_plugins, L"Plug-in file not read: %hs", file.doubt.c_str());
+    if (file.path.empty()) return {};
+    std::ifstream text(file.path, std::ios::binary);
     return read_plugin_file(text);
 }
 

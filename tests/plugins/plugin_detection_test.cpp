@@ -10,6 +10,7 @@
 #include "plugins/noting_listener.h"
 #include "plugins/plugin_loader.h"
 #include "support/cpu_levels.h"
+#include "support/file_access.h"
 #include "support/installed_plugin.h"
 #include "support/process.h"
 
@@ -44,6 +45,18 @@ TEST(plugin_loader, loads_by_absolute_path_only) {
     EXPECT_EQ(load_plugin(std::filesystem::path(path).filename().string()), nullptr);
     EXPECT_EQ(load_plugin(""), nullptr);
     EXPECT_NE(load_plugin(path), nullptr);
+}
+
+TEST(plugin_loader, loads_only_libraries_that_nobody_else_can_change) {
+    const test::temporary_folder folder;
+    const std::filesystem::path original = test::module_path("test_plugin");
+    const std::filesystem::path trusted = folder.path() / ("trusted" + original.extension().string());
+    const std::filesystem::path open = folder.path() / ("open" + original.extension().string());
+    std::filesystem::copy_file(original, trusted);
+    std::filesystem::copy_file(original, open);
+    test::let_everybody_write(open);
+    EXPECT_EQ(load_plugin(open.string()), nullptr);
+    EXPECT_NE(load_plugin(trusted.string()), nullptr);
 }
 
 TEST(plugin_loader, unloads_a_plugin_that_cannot_run_here) {
@@ -97,6 +110,18 @@ TEST(plugin_detection, skips_bad_libraries_and_lets_the_process_exit_while_someb
         static_cast<test::test_plugin*>(load_plugin(good))->set_sources({{"a", "1"}});
         static auto* const listener = new noting_listener(plugin_detection::instance()->find_interface());
         return listener->hears("a=1 a=1 file=f ");
+    });
+}
+
+TEST(plugin_detection, reads_no_plugin_file_that_others_can_change) {
+    expect_in_new_process([] {
+        const test::temporary_folder folder;
+        const test::scoped_environment variable("AllUsersProfile", folder.path().string());
+        test::write_plugin_file(folder, {test::module_path("test_plugin")}, {{"file", "f"}});
+        test::let_everybody_write(folder.path() / "Quorix/ZEM/zem-plugins.v1.json");
+        const test::installed_plugin not_loaded;
+        not_loaded->set_sources({{"a", "1"}});
+        return noting_listener(plugin_detection::instance()->find_interface()).hears("");
     });
 }
 

@@ -18,10 +18,23 @@ std::string source_path(const std::string& relative) {
     return SOURCE_FOLDER "/" + relative;
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whatever the umask, only the owner may change what a test writes, so that the library trusts plug-ins there.
+constexpr fs::perms folder_permissions = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec;
+constexpr fs::perms file_permissions =
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+
+}  // namespace
+
 temporary_folder::temporary_folder() {
     do {
-        path_ = std::filesystem::temp_directory_path() / ("zem-test-" + std::to_string(std::random_device()()));
-    } while (!std::filesystem::create_directory(path_));
+        path_ = fs::temp_directory_path() / ("zem-test-" + std::to_string(std::random_device()()));
+    } while (!fs::create_directory(path_));
+    fs::permissions(path_, folder_permissions);
 }
 
 temporary_folder::~temporary_folder() {
@@ -30,8 +43,13 @@ temporary_folder::~temporary_folder() {
 }
 
 void temporary_folder::write(const std::filesystem::path& relative, const std::string& content) const {
-    std::filesystem::create_directories((path_ / relative).parent_path());
+    fs::path folder = path_;
+    for (const fs::path& part : relative.parent_path()) {
+        folder /= part;
+        if (fs::create_directory(folder)) fs::permissions(folder, folder_permissions);
+    }
     std::ofstream(path_ / relative, std::ios::binary) << content;
+    fs::permissions(path_ / relative, file_permissions);
 }
 
 }  // namespace Vellumcore::ZEM::test

@@ -8,7 +8,8 @@ namespace Vellumcore::ZEM::platform {
 
 std::optional<std::filesystem::path> plugin_file_path() {
     const wchar_t* folder = _wgetenv(L"AllUsersProfile");
-    if (!folder) return std::nullopt;
+    // An empty value would put the file below the root of the current drive.
+    if (!folder || !*folder) return std::nullopt;
     return std::wstring(folder) + L"\\Quorix\\ZEM\\zem-plugins.v1.json";
 }
 

@@ -11,27 +11,9 @@
 namespace Vellumcore::ZEM::platform {
 namespace {
 
-// The user whom this process runs as, in the form that an access list takes. Empty when the system cannot say.
-std::string user_id() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
-    const unique_handle owner(token);
-    struct {
-        TOKEN_USER record;
-        BYTE id[SECURITY_MAX_SID_SIZE];
-    } user{};
-    DWORD size = 0;
-    char* text = nullptr;
-    if (!GetTokenInformation(token, TokenUser, &user, sizeof user, &size) ||
-        !ConvertSidToStringSidA(user.record.User.Sid, &text)) {
-        return {};
-    }
-    return std::unique_ptr<char, decltype(&LocalFree)>(text, LocalFree).get();
-}
-
 HANDLE create(const char* name) {
     // Nothing inherited from the folder, and all access for the user.
-    const std::string list = "D:P(A;;FA;;;" + user_id() + ")";
+    const std::string list = "D:P(A;;FA;;;" + process_user_id() + ")";
     SECURITY_ATTRIBUTES access{sizeof access, nullptr, FALSE};
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(list.c_str(), SDDL_REVISION_1,
                                                               &access.lpSecurityDescriptor, nullptr)) {

@@ -8,6 +8,7 @@
 // clang-format on
 
 #include <memory>
+#include <string>
 
 namespace Vellumcore::ZEM::platform {
 
@@ -16,6 +17,9 @@ struct close_handle {
 };
 
 using unique_handle = std::unique_ptr<void, close_handle>;
+
+// The user whom this process runs as, as the text of a security identifier. Empty when the system cannot say.
+std::string process_user_id();
 
 // An export of a library that every process has loaded, or null.
 template <class FunctionPointer>

@@ -1,0 +1,38 @@
+// Judging real files by their owners and access lists, as far as Wine shows them: it derives both from the file's Unix
+// owner and mode, so that its files are the process user's and only a file open to others' writing has a grant to
+// Everyone that counts. Other owners and the lists that Windows itself keeps are judged in trusted_file_test.cpp.
+#include "platform/trusted_file.h"
+
+#include <gtest/gtest.h>
+
+#include "support/file_access.h"
+#include "support/places.h"
+
+namespace Vellumcore::ZEM::platform {
+namespace {
+
+TEST(trusted_file_on_disk, passes_the_users_files_until_everybody_may_write_them) {
+    const test::temporary_folder place;
+    place.write("inner/plugin.dll", "code");
+    const std::filesystem::path file = place.path() / "inner/plugin.dll";
+    EXPECT_EQ(check_trust(file).doubt, "");
+    EXPECT_EQ(check_trust(file).path, file);
+
+    test::let_everybody_write(file);
+    const trusted_file checked = check_trust(file);
+    EXPECT_EQ(checked.path, "");
+    EXPECT_EQ(checked.doubt, file.string() + " may be changed by other users");
+}
+
+TEST(trusted_file_on_disk, has_nothing_to_say_of_what_is_not_there) {
+    const test::temporary_folder place;
+    for (const std::filesystem::path& missing : {place.path() / "missing.dll", place.path() / "missing/plugin.dll",
+                                                 std::filesystem::path("plugin.dll"), std::filesystem::path()}) {
+        const trusted_file checked = check_trust(missing);
+        EXPECT_EQ(checked.path, "") << missing;
+        EXPECT_EQ(checked.doubt, "") << missing;
+    }
+}
+
+}  // namespace
+}  // namespace Vellumcore::ZEM::platform
