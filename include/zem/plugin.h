@@ -41,7 +41,8 @@
 //   and their access lists let nobody else write, delete, or change their permissions or owner: Users, Authenticated
 //   Users and Everyone may only read and run them. An administrator installs from an elevated prompt, which makes
 //   Administrators the owner; what %ProgramData% hands down to files allows users no more. A file that an ordinary user
-//   wrote there is his own, and is skipped. An empty AllUsersProfile means no plug-ins.
+//   wrote there is that user's own, and every other user's processes skip it. An empty AllUsersProfile means no
+//   plug-ins.
 //
 // Rules for every plug-in
 // -----------------------
