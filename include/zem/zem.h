@@ -266,7 +266,9 @@ void ZEMlib_send_free_metadata(ZEMlib_send_handle sender, const ZEMlib_metadata_
 /* Waits for a change of the tally, which is on wherever any receiver has set it on. Writes the tally either way, and
  * answers whether it has changed since the last call. Without a record it answers false at once. */
 bool ZEMlib_send_get_tally(ZEMlib_send_handle sender, ZEMlib_tally* tally, uint32_t timeout_ms);
-/* Waits until there is a connection, and answers how many there are. A receiver that takes video makes two. */
+/* Waits unless a receiver has connected, or a plug-in has wanted a stream, since the sender was made or its last
+ * receiver left. Answers how many connections there are: a receiver that takes video makes two, and plug-ins that want
+ * a stream make one. */
 int32_t ZEMlib_send_get_no_connections(ZEMlib_send_handle sender, uint32_t timeout_ms);
 /* Names the source that receivers turn to while this one is gone. Null: none. A source whose name or address holds a
  * double quote is ignored. */
