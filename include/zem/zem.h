@@ -245,7 +245,8 @@ void ZEMlib_send_send_video_async_v2(ZEMlib_send_handle sender, const ZEMlib_vid
 void ZEMlib_send_send_video_async(ZEMlib_send_handle sender, const ZEMlib_video_frame* frame);
 
 /* Samples travel as 16 bits, scaled to the peak of their channel in this buffer. One that is not a number becomes 0,
- * and an infinite one that peak. A buffer with no data, a count or rate of 0 or less, or over 256 MiB is ignored. */
+ * and an infinite one that peak. A buffer with no data, a negative count, a rate of 0 or less, or over 256 MiB is
+ * ignored; one of no samples or no channels goes out empty. */
 void ZEMlib_send_send_audio_v2(ZEMlib_send_handle sender, const ZEMlib_audio_frame_v2* frame);
 void ZEMlib_send_send_audio(ZEMlib_send_handle sender, const ZEMlib_audio_frame* frame);
 
@@ -266,7 +267,9 @@ void ZEMlib_send_free_metadata(ZEMlib_send_handle sender, const ZEMlib_metadata_
 /* Waits for a change of the tally, which is on wherever any receiver has set it on. Writes the tally either way, and
  * answers whether it has changed since the last call. Without a record it answers false at once. */
 bool ZEMlib_send_get_tally(ZEMlib_send_handle sender, ZEMlib_tally* tally, uint32_t timeout_ms);
-/* Waits until there is a connection, and answers how many there are. A receiver that takes video makes two. */
+/* Waits unless a receiver has connected, or a plug-in has wanted a stream, since the sender was made or its last
+ * receiver left. Answers how many connections there are: a receiver that takes video makes two, and plug-ins that want
+ * a stream make one. */
 int32_t ZEMlib_send_get_no_connections(ZEMlib_send_handle sender, uint32_t timeout_ms);
 /* Names the source that receivers turn to while this one is gone. Null: none, for receivers that connect from then on;
  * one that was told of a source keeps it. A source whose name or address holds a double quote is ignored. */

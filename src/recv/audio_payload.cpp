@@ -64,7 +64,7 @@ void write_samples(const recv_audio_info& info, const audio_view& audio, void* d
 }  // namespace
 
 bool audio_fits(const recv_audio_info& info) {
-    return info.channels > 0 && info.samples > 0 &&
+    return info.channels >= 0 && info.samples >= 0 &&
            int64_t{info.channels} * info.samples <= int64_t{limits::message_bytes / sizeof(float)};
 }
 

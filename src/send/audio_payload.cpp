@@ -44,7 +44,8 @@ size_t audio_payload::size() const {
 }
 
 void audio_payload::write(uint8_t* out) const {
-    std::memcpy(out, peaks_.data(), sizeof(float) * peaks_.size());
+    // Audio without channels has no peaks, and no pointer to them for memcpy.
+    std::copy_n(reinterpret_cast<const uint8_t*>(peaks_.data()), sizeof(float) * peaks_.size(), out);
     uint8_t* column = out + sizeof(float) * peaks_.size();
     const size_t step = sizeof(int16_t) * audible_channels_;
     for (int32_t c = 0; c < audio_.channels; ++c) {

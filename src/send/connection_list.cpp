@@ -26,6 +26,7 @@ void connection_list::add(const std::shared_ptr<connection>& peer) {
     const std::lock_guard lock(mutex_);
     receivers_.push_back({peer, peer->ctx_as<connection_context>(), steady_clock::now()});
     update_video_protocol();
+    connection_event_ = true;
     connected_.notify_all();
     log_line(log_tag_send, L"%S connection for %S [conn:%Iu]", source_name_().c_str(), peer->peer_name().c_str(),
              receivers_.size());
@@ -39,6 +40,7 @@ void connection_list::remove(const connection& peer) {
     if (found == receivers_.end()) return;
     const std::chrono::duration<float> lifetime = steady_clock::now() - found->created;
     receivers_.erase(found);
+    if (receivers_.empty() && !plugin_streams_.any()) connection_event_ = false;
     update_video_protocol();
     update_tally();
     log_line(log_tag_send, L"%S disconnect for %S [conn:%Iu lifetime:%f]", source_name_().c_str(),
@@ -62,6 +64,8 @@ void connection_list::set_plugin_tally(const tally_state& tally) {
 void connection_list::set_plugin_streams(const wanted_streams& streams) {
     const std::lock_guard lock(mutex_);
     plugin_streams_ = streams;
+    if (!streams.any()) return;
+    connection_event_ = true;
     connected_.notify_all();
 }
 
@@ -129,7 +133,7 @@ void connection_list::clear_connection_metadata() {
 int connection_list::connection_count(uint32_t timeout_ms) {
     const auto count = [this] { return static_cast<int>(receivers_.size()) + (plugin_streams_.any() ? 1 : 0); };
     std::unique_lock lock(mutex_);
-    connected_.wait_until(lock, deadline_after(timeout_ms), [&] { return count() > 0; });
+    connected_.wait_until(lock, deadline_after(timeout_ms), [this] { return connection_event_; });
     return count();
 }
 

@@ -57,7 +57,7 @@ public:
     void add_connection_metadata(std::shared_ptr<msg> text, bool replace_all);
     void clear_connection_metadata();
 
-    // Waits until there is a connection, or the time is up.
+    // Waits for the connection event below, or until the time is up.
     int connection_count(uint32_t timeout_ms);
     merged_tally::reading wait_for_tally(uint32_t timeout_ms) { return tally_.wait(timeout_ms); }
     bool wants_video(stream_index stream) const;
@@ -90,6 +90,9 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable connected_;
+    // Set as a receiver connects or the plug-ins want a stream; cleared only as the last receiver leaves while they
+    // want none. So plug-ins that stop wanting streams leave it as it was.
+    bool connection_event_ = false;
     std::vector<receiver> receivers_;
     tally_state plugin_tally_;
     wanted_streams plugin_streams_;

@@ -1,6 +1,7 @@
 // The checks and the field arithmetic of the sender's frame records.
 #include "send/frame_desc.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -42,8 +43,10 @@ video_frame_desc video_frame_desc::field(field_kind which) const {
 }
 
 bool is_sendable_audio(int32_t channels, int32_t samples, int32_t sample_rate) {
-    if (channels <= 0 || samples <= 0 || sample_rate <= 0) return false;
-    return static_cast<uint64_t>(channels) * static_cast<uint64_t>(samples) <= limits::message_bytes / sizeof(float);
+    if (channels < 0 || samples < 0 || sample_rate <= 0) return false;
+    // A channel takes its peak even where it has no samples.
+    return static_cast<uint64_t>(channels) * static_cast<uint64_t>(std::max(samples, 1)) <=
+           limits::message_bytes / sizeof(float);
 }
 
 std::string_view sendable_text(const char* text) {

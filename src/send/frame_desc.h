@@ -61,7 +61,8 @@ struct audio_frame_desc {
     }
 };
 
-// Whether the counts are positive, and small enough for a receiver to take the buffer.
+// Whether the rate is positive and the counts are not negative, and small enough for a receiver to take the buffer.
+// Audio of no samples or no channels goes out empty.
 bool is_sendable_audio(int32_t channels, int32_t samples, int32_t sample_rate);
 
 // A caller's text. It is empty where the pointer is null or the text is longer than a peer would take.

@@ -91,6 +91,8 @@ std::shared_ptr<video_pipeline::shared_frame> video_pipeline::make_frame(const v
     // An opaque field between others with alpha would make both encoders start afresh.
     const bool keep_alpha = picture.layout == pixel_layout::bgra && picture.field_mode != field_kind::progressive &&
                             (slots_[preview_stream].encoding_alpha() || slots_[full_stream].encoding_alpha());
+    // An interleaved frame is converted whole, so that its fields have alpha or not together: a receiver drops a second
+    // field whose alpha is not that of the first.
     frame->picture = picture.is_rgb() ? convert_to_uyvy_frame(picture, keep_alpha, converted_pictures_)
                                       : derived_picture{picture, nullptr};
     return frame;

@@ -59,7 +59,9 @@ TEST(audio_payload, counts_must_fit_the_payload_and_the_limit) {
     };
     EXPECT_TRUE(is_whole(fourcc_plain_samples, 2, 2, zeros));
     EXPECT_FALSE(is_whole(fourcc_plain_samples, 1, 5, zeros));
-    EXPECT_FALSE(is_whole(fourcc_plain_samples, 0, 1, zeros));
+    EXPECT_TRUE(is_whole(fourcc_plain_samples, 0, 1, {}));
+    EXPECT_TRUE(is_whole(fourcc_scaled_samples, 2, 0, zeros));
+    EXPECT_FALSE(is_whole(fourcc_scaled_samples, 3, 0, zeros));
     EXPECT_FALSE(is_whole(fourcc_plain_samples, -2, -2, zeros));
     EXPECT_FALSE(is_whole(fourcc_plain_samples, 65536, 65536, zeros));
     EXPECT_FALSE(is_whole(fourcc_planar_float, 1, 1, zeros));

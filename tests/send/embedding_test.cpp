@@ -55,6 +55,17 @@ TEST_F(sending_to_a_plugin, it_gets_the_streams_that_it_wants) {
     EXPECT_EQ(texts[0].timecode, ZEMlib_timecode_synthesise);
 }
 
+TEST_F(sending_to_a_plugin, once_it_has_wanted_a_stream_the_count_is_answered_at_once) {
+    plugin->want_streams(true, false, false);
+    plugin->want_streams(false, false, false);
+    auto count = std::async(std::launch::async, ZEMlib_send_get_no_connections, sender, ZEMlib_wait_forever);
+    if (count.wait_for(patience) != std::future_status::ready) {
+        plugin->want_streams(false, false, true);  // Ends the wait.
+        FAIL() << "the count waited";
+    }
+    EXPECT_EQ(count.get(), 0);
+}
+
 TEST_F(sending_to_a_plugin, its_tally_and_texts_count_as_a_receivers) {
     const auto peer = join({newest_versions, R"(<zem_tally on_preview="true"/>)"});
     plugin->set_tally(true, false);

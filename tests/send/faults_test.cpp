@@ -3,6 +3,7 @@
 #include <functional>
 #include <future>
 
+#include "core/fourcc.h"
 #include "core/limits.h"
 #include "send/fixture.h"
 #include "support/process.h"
@@ -89,28 +90,41 @@ TEST_F(sending, pictures_of_extreme_shape_and_rate_go_out) {
     }
 }
 
-TEST_F(sending, bad_audio_is_ignored) {
+TEST_F(sending, audio_with_bad_counts_is_ignored_and_empty_audio_goes_out) {
     const auto peer = join();
     float sample = 1;
-    const std::array<int32_t, 3> bad_counts[] = {{0, 1, 1},
-                                                 {-1, 1, 1},
-                                                 {48000, 0, 1},
-                                                 {48000, -1, -1},
-                                                 {48000, 1, 0},
-                                                 {48000, 65536, 65536},
-                                                 {48000, 1, INT32_MAX}};
-    for (const auto& [rate, channels, samples] : bad_counts) {
+    const struct {
+        int32_t rate, channels, samples;
+        bool sent;
+    } cases[] = {{0, 1, 1, false},
+                 {-1, 1, 1, false},
+                 {48000, 0, 1, true},
+                 {48000, -1, -1, false},
+                 {48000, 1, 0, true},
+                 {48000, 65536, 65536, false},
+                 {48000, 1, INT32_MAX, false},
+                 {48000, INT32_MAX, 0, false}};
+    std::vector<byte_string> expected;
+    for (const auto& [rate, channels, samples, sent] : cases) {
         const ZEMlib_audio_frame planar{rate, channels, samples, 0, &sample, 4};
         const ZEMlib_audio_interleaved_32f interleaved{rate, channels, samples, 0, &sample};
         ZEMlib_send_send_audio(sender, &planar);
         ZEMlib_util_send_send_audio_interleaved_32f(sender, &interleaved);
+        if (!sent) continue;
+        // Each channel still carries its peak, which is 0.
+        const auto message =
+            joined({record_bytes(zem_send::audio_header{make_fourcc("fowt"), samples, channels, rate, 0}),
+                    byte_string(sizeof(float) * channels)});
+        expected.insert(expected.end(), 2, message);
     }
     const ZEMlib_audio_frame no_planes{48000, 1, 1, 0, nullptr, 4};
     const ZEMlib_audio_interleaved_16s no_samples{48000, 1, 1, 0, 0, nullptr};
     ZEMlib_send_send_audio(sender, &no_planes);
     ZEMlib_util_send_send_audio_interleaved_16s(sender, &no_samples);
     drain(*peer);
-    EXPECT_TRUE(peer->audios.empty());
+    std::vector<byte_string> heard;
+    for (const seen_audio& audio : peer->audios) heard.push_back(joined({record_bytes(audio.header), audio.payload}));
+    EXPECT_EQ(heard, expected);
 }
 
 // The sanitizers see any later use of a frame that has been freed here.

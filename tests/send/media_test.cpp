@@ -117,6 +117,20 @@ TEST_F(sending, an_opaque_bgra_field_keeps_the_alpha_of_the_fields_before_it) {
     }
 }
 
+// A receiver drops a second field whose alpha is not that of the first.
+TEST_F(sending, an_interleaved_bgra_frame_with_alpha_in_one_field_codes_both_with_alpha) {
+    const auto peer = join();
+    test_frame frame(32, 8, ZEMlib_fourcc_BGRA);
+    for (size_t i = 3; i < frame.pixels.size(); i += 4) frame.pixels[i] = i / frame.row_bytes % 2 == 0 ? 255 : 0;
+    frame.frame_format = ZEMlib_frame_format_interleaved;
+    ZEMlib_send_send_video_v2(sender, &frame);
+    for (const int index : {0, 1}) {
+        const seen_video field = peer->next_video();
+        EXPECT_EQ(int32_t{field.header.field_mode}, 1 + index);
+        EXPECT_EQ(uint32_t{field.header.fourcc}, make_fourcc("KVX7"));
+    }
+}
+
 TEST_F(sending, alpha_is_found_behind_an_odd_height_and_behind_a_lone_second_field) {
     const auto peer = join();
     test_frame frame(48, 21, ZEMlib_fourcc_UYVA);

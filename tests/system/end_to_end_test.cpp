@@ -150,6 +150,12 @@ TEST_F(end_to_end, audio_and_metadata_arrive_and_tally_and_metadata_come_back) {
                 testing::FieldsAre(96000, 3, samples, 4, testing::NotNull(), 4 * samples, testing::StrEq("<mix/>"),
                                    testing::Le(wall_clock_now())));
     for (size_t i = 0; i < planes.size(); ++i) ASSERT_NEAR(audio.data[i], planes[i], peaks[i / samples] / 30000) << i;
+    for (const auto& [channels, count] : {std::pair{3, 0}, {0, samples}}) {
+        const ZEMlib_audio_frame_v2 empty{96000, channels, count, 6, planes.data(), 4 * count, nullptr, 0};
+        ZEMlib_send_send_audio_v2(sender.get(), &empty);
+        EXPECT_THAT(static_cast<const ZEMlib_audio_frame_v2&>(receiver.audio()),
+                    testing::FieldsAre(96000, channels, count, 6, testing::NotNull(), 4 * count, nullptr, testing::_));
+    }
 
     const auto answer = text_frame("<answer/>", 5);
     EXPECT_TRUE(ZEMlib_recv_send_metadata(receiver, &answer));

@@ -228,7 +228,7 @@ TEST(hostile_sender, senseless_frames_are_dropped_and_the_stream_goes_on) {
         spoil(video);
         connection.send(video.bytes());
     }
-    for (const int32_t count : {0, -1, 100, 65536, INT32_MAX}) {
+    for (const int32_t count : {-1, 100, 65536, INT32_MAX}) {
         for (const uint32_t fourcc : {make_fourcc("sowt"), make_fourcc("fowt")}) {
             connection.send(audio_bytes({fourcc, count, count, 48000, 0}, byte_string(16)));
         }
