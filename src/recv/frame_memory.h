@@ -15,10 +15,10 @@ struct malloc_deleter {
 template <class T>
 using malloc_ptr = std::unique_ptr<T, malloc_deleter>;
 
-// Null when memory runs out.
+// Null when memory runs out. Never null for a count of 0, which empty audio asks for: some C libraries answer null.
 template <class T>
 malloc_ptr<T> allocate(size_t count) {
-    return malloc_ptr<T>(static_cast<T*>(std::malloc(count * sizeof(T))));
+    return malloc_ptr<T>(static_cast<T*>(std::malloc(count > 0 ? count * sizeof(T) : 1)));
 }
 
 // Null for a null or empty text.
