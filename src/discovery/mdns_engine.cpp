@@ -13,7 +13,12 @@ namespace {
 constexpr int64_t first_tick_ms = 60;
 constexpr int64_t tick_interval_ms = 1000;
 constexpr int64_t connect_interval_ms = 30;
+// A port that the system keeps back stays so for a while, and each attempt holds the thread up to a second.
+constexpr int64_t lone_connect_interval_ms = 10'000;
 constexpr int64_t connect_timeout_ms = 1000;
+// What an engine that hears alone reads in one pass at most, so that datagrams that the filter drops cannot hold up a
+// tick.
+constexpr int datagrams_per_pass = 64;
 // A query is wasted while its answers cannot be heard, so ticks wait this long for a relay.
 constexpr int64_t relay_patience_ms = 3000;
 
@@ -24,6 +29,12 @@ void trace(const char* operation, const void* user) {
 }
 
 }  // namespace
+
+relay_plan plan_relay(bool connected, platform::port_refusal refusal) {
+    if (connected) return relay_plan::use_relay;
+    const bool master_may_come = refusal == platform::port_refusal::none || refusal == platform::port_refusal::in_use;
+    return master_may_come ? relay_plan::try_again_soon : relay_plan::hear_alone;
+}
 
 mdns_engine::mdns_engine(int64_t scan_interval_ms) : scan_interval_ms_(scan_interval_ms) {
     update_interfaces();
@@ -52,17 +63,23 @@ void mdns_engine::call_users(Call call) {
 
 // Handles one frame at most, so that steady traffic cannot hold up a tick.
 void mdns_engine::client_pass() {
-    if (const auto frame = relay_.next_frame()) {
+    if (const auto frame = next_frame()) {
         deliver(*frame);
     } else {
-        platform::socket_watch watch = relay_.watch();
+        std::array watches{relay_.watch(), ear_.watch()};
         const int64_t wake_ms = relay_.is_open() ? next_tick_ms_ : std::min(next_tick_ms_, next_connect_ms_);
-        thread_.signal().wait({&watch, 1}, at_ms(wake_ms));
+        thread_.signal().wait(watches, at_ms(wake_ms));
         relay_.transfer(discovery_clock_ms());
     }
     if (thread_.signal().raised()) return;
     if (!relay_.is_open() && discovery_clock_ms() >= next_connect_ms_) connect_relay();
     if (discovery_clock_ms() >= next_tick_ms_) tick();
+}
+
+std::optional<mdns_relay_frame> mdns_engine::next_frame() {
+    if (auto frame = relay_.next_frame()) return frame;
+    int budget = datagrams_per_pass;
+    return ear_.next(budget);
 }
 
 void mdns_engine::deliver(const mdns_relay_frame& frame) {
@@ -89,6 +106,7 @@ void mdns_engine::update_interfaces() {
     const auto changes = adapters ? interfaces_.update(*adapters) : mdns_interfaces::changes{};
     const bool changed = changes.added || !changes.removed.empty();
     if (changed && master_) master_->listen_on(interfaces_.addresses());
+    if (changed && ear_) ear_.listen_on(interfaces_.addresses());
     const bool answered = interfaces_.probe_gateways();
     if (!changed && !answered) return;
 
@@ -99,13 +117,30 @@ void mdns_engine::update_interfaces() {
 }
 
 void mdns_engine::connect_relay() {
-    if (!deaf_since_ms_) deaf_since_ms_ = discovery_clock_ms();
-    if (!master_) master_ = relay_master::try_start(interfaces_.addresses());
+    if (!deaf_since_ms_ && !ear_) deaf_since_ms_ = discovery_clock_ms();
+    auto refusal = platform::port_refusal::none;
+    if (!master_) master_ = relay_master::try_start(interfaces_.addresses(), refusal);
     auto socket = platform::tcp_socket::open();
-    if (thread_.signal().connect(socket, relay_endpoint, at_ms(discovery_clock_ms() + connect_timeout_ms))) {
+    const bool connected =
+        thread_.signal().connect(socket, relay_endpoint, at_ms(discovery_clock_ms() + connect_timeout_ms));
+    const relay_plan plan = plan_relay(connected, refusal);
+    if (plan == relay_plan::use_relay) {
         relay_ = relay_connection(std::move(socket));
+        // The relay hears for this engine now, from its greeting on.
+        if (ear_) deaf_since_ms_ = discovery_clock_ms();
+        ear_ = {};
     }
-    next_connect_ms_ = discovery_clock_ms() + connect_interval_ms;
+    if (plan == relay_plan::hear_alone && !ear_) hear_alone();
+    next_connect_ms_ =
+        discovery_clock_ms() + (plan == relay_plan::hear_alone ? lone_connect_interval_ms : connect_interval_ms);
+}
+
+void mdns_engine::hear_alone() {
+    ear_ = multicast_ear::open();
+    if (!ear_) return;
+    ear_.listen_on(interfaces_.addresses());
+    deaf_since_ms_.reset();
+    platform::debugger_print("No relay: hearing multicast DNS alone\n");
 }
 
 }  // namespace Vellumcore::ZEM

@@ -11,9 +11,15 @@
 #include "discovery/looping_thread.h"
 #include "discovery/mdns_interfaces.h"
 #include "discovery/mdns_user.h"
+#include "discovery/multicast_ear.h"
 #include "discovery/relay_master.h"
 
 namespace Vellumcore::ZEM {
+
+// How an engine goes on after it has tried to reach the relay. When the port was refused for another reason than that
+// a master has it, and no master answered, none will come soon: the engine then hears by itself for a while.
+enum class relay_plan { use_relay, try_again_soon, hear_alone };
+relay_plan plan_relay(bool connected, platform::port_refusal refusal);
 
 class mdns_engine {
 public:
@@ -32,10 +38,12 @@ public:
 
 private:
     void client_pass();
+    std::optional<mdns_relay_frame> next_frame();
     void deliver(const mdns_relay_frame& frame);
     void tick();
     void update_interfaces();
     void connect_relay();
+    void hear_alone();
     template <class Call>
     void call_users(Call call);
 
@@ -48,6 +56,7 @@ private:
     // The rest belongs to the client thread.
     std::unique_ptr<relay_master> master_;
     relay_connection relay_;
+    multicast_ear ear_;  // Open only while the engine hears without a relay.
     std::vector<platform::ipv4_address> lost_addresses_;
     std::optional<int64_t> deaf_since_ms_;  // From the loss of the relay to the first frame of the next.
     int64_t next_connect_ms_ = 0;

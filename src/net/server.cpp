@@ -7,6 +7,12 @@ namespace {
 // What makes an accept fail, such as a lack of descriptors, tends to last: retrying at once would spin.
 constexpr std::chrono::milliseconds accept_retry_pause{20};
 
+// A port that is taken, or that the system keeps back, says nothing about the next one. Any other failure would
+// repeat on every port.
+bool may_try_next_port(platform::port_refusal refusal) {
+    return refusal == platform::port_refusal::in_use || refusal == platform::port_refusal::denied;
+}
+
 std::shared_ptr<platform::async_listener> listen_in_range(platform::completion_port& port, uint16_t first_port,
                                                           uint16_t port_count, bool reuse_address) {
     if (first_port == 0) return port.listen(0, platform::port_use::exclusive).listener;
@@ -14,7 +20,7 @@ std::shared_ptr<platform::async_listener> listen_in_range(platform::completion_p
     const auto end = static_cast<uint16_t>(first_port + port_count);
     for (uint16_t number = first_port; number < end; ++number) {
         auto result = port.listen(number, use);
-        if (!result.port_in_use) return std::move(result.listener);
+        if (!may_try_next_port(result.refusal)) return std::move(result.listener);
     }
     return nullptr;
 }

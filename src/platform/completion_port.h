@@ -82,7 +82,7 @@ public:
 
 struct listen_result {
     std::shared_ptr<async_listener> listener;  // Null on failure.
-    bool port_in_use = false;
+    port_refusal refusal = port_refusal::none;
 };
 
 // Outlives the listeners, sockets and timer queues that come from it.

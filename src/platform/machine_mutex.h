@@ -7,7 +7,8 @@
 namespace Vellumcore::ZEM::platform {
 
 // Holds the mutex until the thread that made it destroys it. The mutex only keeps processes from crowding each other,
-// so one that does not get it in time goes ahead without it. A holder that dies releases it.
+// so one that does not get it in time goes ahead without it, and one that may not use it at all does so at once. A
+// holder that dies releases it.
 class machine_mutex_lock {
 public:
     machine_mutex_lock(const char* name, std::chrono::milliseconds patience);

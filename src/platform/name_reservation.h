@@ -12,8 +12,8 @@ public:
     explicit name_reservation(const std::string& name);
     ~name_reservation();
 
-    // True when the name was claimed already, by this process or another. A system that can make no claims at all
-    // refuses nobody.
+    // True when the name was claimed already, by this process or another, of any user. A system that can make no
+    // claims at all refuses nobody.
     [[nodiscard]] bool was_taken() const { return was_taken_; }
 
 private:

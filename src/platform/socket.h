@@ -51,6 +51,16 @@ struct io_result {
 // Who else may listen on a port. Either way it can be taken while an earlier owner's connections linger.
 enum class port_use { exclusive, shared };
 
+// Why a port could not be listened on.
+enum class port_refusal {
+    none,
+    in_use,
+    // Windows keeps ranges of ports back for its virtual machines and containers, and nobody may have those; it says
+    // the same of a port that another socket holds for itself alone. Either way another port may be free.
+    denied,
+    other,
+};
+
 class tcp_socket : public socket_handle {
 public:
     using socket_handle::socket_handle;
@@ -58,6 +68,8 @@ public:
     // These answer an empty socket on failure.
     static tcp_socket open();
     static tcp_socket listen(const ipv4_endpoint& local, port_use use = port_use::exclusive);
+    // The same, saying why it failed.
+    static tcp_socket listen(const ipv4_endpoint& local, port_use use, port_refusal& refusal);
     // Empty too when nobody is waiting.
     tcp_socket accept() const;
 

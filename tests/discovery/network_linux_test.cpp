@@ -9,6 +9,7 @@
 #include "discovery/found.h"
 #include "discovery/gateway_probe.h"
 #include "discovery/mdns_engine.h"
+#include "discovery/streams.h"
 #include "support/mdns_peer.h"
 #include "support/places.h"
 #include "support/process.h"
@@ -261,6 +262,25 @@ TEST(network, an_engine_that_cannot_hear_leaves_the_relay_port_free_and_tries_ag
         peer.announce({"A"});
         return user.messages > 0;
     }));
+}
+
+TEST(network, an_engine_refused_the_relay_port_hears_alone_until_it_can_have_the_port) {
+    // Without its local routes the loopback address is none of this machine's: it can be neither bound nor reached.
+    const auto change_routes = [](const std::string& change) {
+        return shell("ip route " + change + " local 127.0.0.0/8 dev lo table local; ip route " + change +
+                     " local 127.0.0.1 dev lo table local");
+    };
+    ASSERT_TRUE(change_routes("del"));
+    engine_user user;
+    const mdns_peer peer;
+    const bool heard = eventually([&] {
+        peer.announce({"A"});
+        return user.messages > 0;
+    });
+    ASSERT_TRUE(change_routes("add"));
+    EXPECT_TRUE(heard);
+
+    EXPECT_TRUE(eventually([] { return read_bytes(dial(relay_endpoint), 2) == std::string(2, '\0'); }));
 }
 
 TEST(network, the_last_user_takes_every_thread_and_descriptor_along) {

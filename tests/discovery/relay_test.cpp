@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "discovery/engine_user.h"
+#include "discovery/mdns_engine.h"
 #include "discovery/relay_master.h"
 #include "discovery/streams.h"
 #include "support/mdns_peer.h"
@@ -35,10 +36,25 @@ TEST(relay, forwards_only_plain_queries_and_answers) {
     }
 }
 
+TEST(relay, an_engine_hears_alone_only_while_the_port_is_refused_to_all_and_no_master_answers) {
+    using enum platform::port_refusal;
+    using enum relay_plan;
+    const std::tuple<bool, platform::port_refusal, relay_plan> cases[] = {
+        {true, none, use_relay},         {true, denied, use_relay},   {false, none, try_again_soon},
+        {false, in_use, try_again_soon}, {false, denied, hear_alone}, {false, other, hear_alone},
+    };
+    for (const auto& [connected, refusal, plan] : cases) {
+        EXPECT_EQ(plan_relay(connected, refusal), plan) << connected << " " << static_cast<int>(refusal);
+    }
+}
+
 TEST(relay, the_one_master_frames_each_datagram_for_every_client) {
-    const auto master = relay_master::try_start({this_host});
+    auto refusal = platform::port_refusal::other;
+    const auto master = relay_master::try_start({this_host}, refusal);
     ASSERT_TRUE(master);
-    EXPECT_FALSE(relay_master::try_start({this_host}));
+    EXPECT_EQ(refusal, platform::port_refusal::none);
+    EXPECT_FALSE(relay_master::try_start({this_host}, refusal));
+    EXPECT_EQ(refusal, platform::port_refusal::in_use);
     std::vector<platform::tcp_socket> clients;
     clients.reserve(70);
     for (int i = 0; i < 70; ++i) clients.push_back(join_relay());
@@ -51,7 +67,8 @@ TEST(relay, the_one_master_frames_each_datagram_for_every_client) {
 }
 
 TEST(relay, the_master_drops_clients_that_misbehave) {
-    const auto master = relay_master::try_start({this_host});
+    auto refusal = platform::port_refusal::none;
+    const auto master = relay_master::try_start({this_host}, refusal);
     for (const std::string& bytes : {"\5\0"s, "\x40\x9C"s, "\x20\0stops here"s}) {
         const platform::tcp_socket client = join_relay();
         client.send(bytes_of(bytes));

@@ -121,7 +121,8 @@ private:
     std::map<size_t, std::deque<std::shared_ptr<msg>>> queues_;
 };
 
-// Passes everything on to a real port, except that time stands still until advance() and that starts can be refused.
+// Passes everything on to a real port, except that time stands still until advance() and that starts and ports can be
+// refused.
 class scripted_port : public platform::completion_port {
 public:
     void run() noexcept override { real_->run(); }
@@ -129,7 +130,10 @@ public:
     void post(platform::io_operation& operation) noexcept override { real_->post(operation); }
 
     platform::listen_result listen(uint16_t port, platform::port_use use) override {
-        return {std::make_shared<listener>(*this, real_->listen(port, use).listener)};
+        if (const auto refused = refused_ports.find(port); refused != refused_ports.end()) return {{}, refused->second};
+        auto result = real_->listen(port, use);
+        if (result.listener) result.listener = std::make_shared<listener>(*this, std::move(result.listener));
+        return result;
     }
 
     std::unique_ptr<platform::timer_queue> make_timer_queue() override { return std::make_unique<timers>(*this); }
@@ -146,6 +150,7 @@ public:
 
     std::atomic<bool> refuse_timers = false;
     std::atomic<int> accepts_to_fail = 0;
+    std::map<uint16_t, platform::port_refusal> refused_ports;  // Set before the first listen.
 
 private:
     struct timer {

@@ -34,6 +34,22 @@ TEST(server, takes_the_first_free_port_of_its_range) {
     EXPECT_EQ(listen_on(5961, 3)->local_port(), 5961);
 }
 
+TEST(server, the_search_passes_ports_that_are_taken_or_kept_back_and_ends_at_any_other_refusal) {
+    using enum platform::port_refusal;
+    const std::pair<std::map<uint16_t, platform::port_refusal>, int> cases[] = {
+        {{{5961, in_use}, {5962, denied}, {5963, denied}}, 5964},
+        {{{5961, denied}, {5962, other}}, -1},
+        {{{5961, other}}, -1},
+        {{{5961, denied}, {5962, in_use}, {5963, denied}, {5964, in_use}}, -1},
+    };
+    for (const auto& [refusals, port] : cases) {
+        const auto script = std::make_shared<scripted_port>();
+        script->refused_ports = refusals;
+        const auto found = server::make(std::make_shared<iocp>(script), nullptr, 5961, 4, false, 0, 0);
+        EXPECT_EQ(found ? found->local_port() : -1, port) << testing::PrintToString(refusals);
+    }
+}
+
 TEST(server, a_reused_port_is_shared) {
     LINUX_ONLY("Wine lets no two sockets listen on one port");
     const auto first = listen_on(5960, 1, true), second = listen_on(5960, 1, true);

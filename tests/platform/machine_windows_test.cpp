@@ -40,10 +40,63 @@ TEST(machine, settings_are_texts_in_the_users_registry) {
     RegDeleteTreeA(HKEY_CURRENT_USER, "SOFTWARE\\ZEM");
 }
 
+// The rights of an object that another account owns: with the defaults nobody else may use it at all, or, given
+// `granted` to everybody, only for that.
+class others_object {
+public:
+    explicit others_object(DWORD granted = 0) {
+        DWORD size = sizeof owner_;
+        CreateWellKnownSid(WinLocalSystemSid, nullptr, &owner_, &size);
+        size = sizeof everybody_;
+        CreateWellKnownSid(WinWorldSid, nullptr, &everybody_, &size);
+        InitializeAcl(&acl_.head, sizeof acl_, ACL_REVISION);
+        if (granted != 0) AddAccessAllowedAce(&acl_.head, ACL_REVISION, granted, &everybody_);
+        InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION);
+        SetSecurityDescriptorOwner(&descriptor_, &owner_, FALSE);
+        SetSecurityDescriptorDacl(&descriptor_, TRUE, &acl_.head, FALSE);
+    }
+
+    SECURITY_ATTRIBUTES* attributes() { return &attributes_; }
+
+private:
+    union {
+        ACL head;
+        std::byte room[256];
+    } acl_{};
+    std::byte owner_[SECURITY_MAX_SID_SIZE]{};
+    std::byte everybody_[SECURITY_MAX_SID_SIZE]{};
+    SECURITY_DESCRIPTOR descriptor_{};
+    SECURITY_ATTRIBUTES attributes_{sizeof attributes_, &descriptor_, FALSE};
+};
+
 TEST(machine, a_reservation_is_a_named_event) {
     const unique_handle event(CreateEventA(nullptr, FALSE, FALSE, "taken"));
     EXPECT_TRUE(name_reservation("taken").was_taken());
     EXPECT_FALSE(name_reservation("free").was_taken());
+
+    others_object sealed;
+    const unique_handle others(CreateEventA(sealed.attributes(), FALSE, FALSE, "another user's"));
+    ASSERT_TRUE(others);
+    EXPECT_TRUE(name_reservation("another user's").was_taken());
+}
+
+TEST(machine, another_users_mutex_is_waited_for_where_it_may_be_and_else_gone_ahead_without) {
+    others_object waitable(SYNCHRONIZE | MUTEX_MODIFY_STATE);
+    const unique_handle mutex(CreateMutexA(waitable.attributes(), FALSE, "waitable"));
+    ASSERT_TRUE(mutex);
+    {
+        const machine_mutex_lock held("waitable", patience);
+        EXPECT_TRUE(held.owns_lock());
+        std::jthread([] {
+            EXPECT_FALSE(machine_mutex_lock("waitable", std::chrono::milliseconds(20)).owns_lock());
+        }).join();
+    }
+    std::jthread([&] { EXPECT_EQ(WaitForSingleObject(mutex.get(), 0), WAIT_OBJECT_0); }).join();
+
+    others_object sealed;
+    const unique_handle unusable(CreateMutexA(sealed.attributes(), FALSE, "sealed"));
+    ASSERT_TRUE(unusable);
+    EXPECT_FALSE(machine_mutex_lock("sealed", patience).owns_lock());
 }
 
 TEST(machine, an_abandoned_mutex_is_taken_over_and_released) {

@@ -1,8 +1,9 @@
-// Address texts, TCP sockets, and the waker that ends a wait.
+// Address texts, TCP sockets, multicast senders, and the waker that ends a wait.
 #include "platform/socket.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/datagram_socket.h"
 #include "support/bytes.h"
 #include "support/process.h"
 
@@ -54,6 +55,34 @@ TEST(tcp_socket, a_port_has_one_listener_unless_it_is_shared) {
     LINUX_ONLY("Wine lets no two sockets listen on one port");
     first = tcp_socket::listen(port, port_use::shared);
     EXPECT_TRUE(first && tcp_socket::listen(port, port_use::shared));
+}
+
+// Bound to one address of the port that a responder has on all addresses, a sender would win every unicast datagram
+// sent to that port and address.
+TEST(datagram_socket, a_multicast_sender_leaves_unicast_to_the_responder_beside_it_and_can_answer_anybody) {
+    const ipv4_endpoint here{make_address(192, 0, 2, 1), 5353};
+    const datagram_socket responder = datagram_socket::open_multicast_receiver({any_address, here.port});
+    const datagram_socket sender =
+        datagram_socket::open_multicast_sender(here.address, {make_address(224, 0, 0, 251), 5353});
+    const datagram_socket querier = datagram_socket::open_multicast_receiver({any_address, 0});
+    ASSERT_TRUE(responder && sender && querier);
+
+    const auto next = [](const datagram_socket& socket, ipv4_endpoint& origin) {
+        uint8_t datagram[16];
+        if (wait_readable(socket, nullptr, patience) != wait_result::ready) return std::string();
+        const io_result result = socket.receive_from(datagram, origin);
+        return std::string(datagram, datagram + result.bytes);
+    };
+    ipv4_endpoint origin;
+    ASSERT_TRUE(querier.send_to(bytes_of("query"), here));
+    EXPECT_EQ(next(responder, origin), "query");
+    uint8_t space[16];
+    EXPECT_EQ(sender.receive_from(space, origin).status, io_status::would_block);
+
+    const ipv4_endpoint asker{here.address, querier.local_endpoint().port};
+    ASSERT_TRUE(sender.send_to(bytes_of("answer"), asker));
+    EXPECT_EQ(next(querier, origin), "answer");
+    EXPECT_EQ(origin, here);
 }
 
 TEST(waker, ends_one_wait_however_often_it_was_signalled) {

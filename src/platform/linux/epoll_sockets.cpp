@@ -198,8 +198,9 @@ private:
 
 listen_result epoll_port::listen(uint16_t port, port_use use) {
     // With address reuse the listen, not only the bind, can find the port in use.
-    tcp_socket socket = tcp_socket::listen({any_address, port}, use);
-    if (!socket) return {nullptr, errno == EADDRINUSE};
+    port_refusal refusal{};
+    tcp_socket socket = tcp_socket::listen({any_address, port}, use, refusal);
+    if (!socket) return {nullptr, refusal};
     return {watched_socket::make<epoll_listener>(*this, std::move(socket))};
 }
 

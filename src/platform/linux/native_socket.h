@@ -32,6 +32,11 @@ bool set_option(const socket_handle& socket, int level, int name, const T& value
     return setsockopt(descriptor(socket), level, name, &value, sizeof value) == 0;
 }
 
+// Why a bind or a listen failed. Linux keeps no port back from a program that may bind it at all.
+inline port_refusal refusal_of(int error) {
+    return error == EADDRINUSE ? port_refusal::in_use : port_refusal::other;
+}
+
 // The outcome of a call that has just returned a count of bytes, or -1.
 inline io_result io_outcome(ssize_t count) {
     if (count >= 0) return {io_status::done, static_cast<size_t>(count)};

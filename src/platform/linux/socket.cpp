@@ -53,11 +53,17 @@ tcp_socket tcp_socket::open() {
 }
 
 tcp_socket tcp_socket::listen(const ipv4_endpoint& local, port_use use) {
+    port_refusal refusal{};
+    return listen(local, use, refusal);
+}
+
+tcp_socket tcp_socket::listen(const ipv4_endpoint& local, port_use use, port_refusal& refusal) {
     tcp_socket listener = open();
     set_option(listener, SOL_SOCKET, SO_REUSEADDR, 1);
     if (use == port_use::shared) set_option(listener, SOL_SOCKET, SO_REUSEPORT, 1);
-    if (!listener.bind(local) || ::listen(descriptor(listener), SOMAXCONN) != 0) return {};
-    return listener;
+    const bool listening = listener && listener.bind(local) && ::listen(descriptor(listener), SOMAXCONN) == 0;
+    refusal = listening ? port_refusal::none : refusal_of(errno);
+    return listening ? std::move(listener) : tcp_socket();
 }
 
 tcp_socket tcp_socket::accept() const {

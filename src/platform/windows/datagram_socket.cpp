@@ -27,6 +27,11 @@ datagram_socket datagram_socket::open_multicast_sender(ipv4_address interface_ad
     datagram_socket socket = open_for_multicast();
     socket.bind({interface_address, group.port});
     set_option(socket, IPPROTO_IP, IP_MULTICAST_IF, interface_address);
+    // Windows hands a unicast datagram on a shared port to one socket alone, and would pick this one over a responder
+    // bound to all addresses. Once connected it takes only what comes from its peer, and nothing comes from a group.
+    // An address given to sendto still overrides the peer, for that datagram alone.
+    native_endpoint peer(group);
+    connect(winsock(socket), peer.get(), peer.size);
     return socket;
 }
 

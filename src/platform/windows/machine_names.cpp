@@ -11,7 +11,8 @@ struct name_reservation::claim {
 
 name_reservation::name_reservation(const std::string& name) : claim_(std::make_unique<claim>()) {
     claim_->event.reset(CreateEventA(nullptr, FALSE, FALSE, name.c_str()));
-    was_taken_ = claim_->event && GetLastError() == ERROR_ALREADY_EXISTS;
+    // Another user's event is one that we may not even open.
+    was_taken_ = GetLastError() == (claim_->event ? ERROR_ALREADY_EXISTS : ERROR_ACCESS_DENIED);
     // A second handle would keep the name taken after its owner has gone.
     if (was_taken_) claim_.reset();
 }
@@ -25,7 +26,13 @@ struct machine_mutex_lock::hold {
 machine_mutex_lock::machine_mutex_lock(const char* name, std::chrono::milliseconds patience)
     : hold_(std::make_unique<hold>()) {
     hold_->mutex.reset(CreateMutexA(nullptr, FALSE, name));
-    const DWORD result = WaitForSingleObject(hold_->mutex.get(), static_cast<DWORD>(patience.count()));
+    // Another user's mutex cannot be opened for all uses, but its rights may still let us wait for it and release it.
+    if (!hold_->mutex && GetLastError() == ERROR_ACCESS_DENIED) {
+        hold_->mutex.reset(OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name));
+    }
+    // Without any handle there is nothing to wait for.
+    const DWORD result =
+        hold_->mutex ? WaitForSingleObject(hold_->mutex.get(), static_cast<DWORD>(patience.count())) : WAIT_FAILED;
     // An abandoned mutex is one whose holder died. It is ours now, and has to be released like any other.
     if (result != WAIT_OBJECT_0 && result != WAIT_ABANDONED) hold_.reset();
 }

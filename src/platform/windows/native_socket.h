@@ -53,6 +53,13 @@ bool control(const socket_handle& socket, DWORD code, Input input, void* output 
 // Binds and listens. On failure WSAGetLastError says why.
 bool start_listening(const tcp_socket& socket, const ipv4_endpoint& local, port_use use);
 
+// Why a bind or a listen failed. A port in one of the ranges that Windows keeps back is refused with access denied,
+// not as in use.
+inline port_refusal refusal_of(int error) {
+    if (error == WSAEADDRINUSE) return port_refusal::in_use;
+    return error == WSAEACCES ? port_refusal::denied : port_refusal::other;
+}
+
 // The outcome of a call that has just returned a count of bytes, or SOCKET_ERROR.
 inline io_result io_outcome(int count) {
     if (count >= 0) return {io_status::done, static_cast<size_t>(count)};

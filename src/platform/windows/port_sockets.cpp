@@ -151,7 +151,7 @@ listen_result native_port::listen(uint16_t port, port_use use) {
     constexpr GUID accept_ex_id = WSAID_ACCEPTEX;
     if (!control(socket, SIO_GET_EXTENSION_FUNCTION_POINTER, accept_ex_id, &accept_ex, sizeof accept_ex)) return {};
     set_for_streaming(socket);
-    if (!start_listening(socket, {any_address, port}, use)) return {nullptr, WSAGetLastError() == WSAEADDRINUSE};
+    if (!start_listening(socket, {any_address, port}, use)) return {nullptr, refusal_of(WSAGetLastError())};
     if (!associate(socket)) return {};
     return {std::make_shared<overlapped_listener>(*this, std::move(socket), accept_ex)};
 }

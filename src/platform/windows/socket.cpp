@@ -52,8 +52,15 @@ tcp_socket tcp_socket::open() {
 }
 
 tcp_socket tcp_socket::listen(const ipv4_endpoint& local, port_use use) {
+    port_refusal refusal{};
+    return listen(local, use, refusal);
+}
+
+tcp_socket tcp_socket::listen(const ipv4_endpoint& local, port_use use, port_refusal& refusal) {
     tcp_socket listener = open();
-    return start_listening(listener, local, use) ? std::move(listener) : tcp_socket();
+    const bool listening = start_listening(listener, local, use);
+    refusal = listening ? port_refusal::none : refusal_of(WSAGetLastError());
+    return listening ? std::move(listener) : tcp_socket();
 }
 
 tcp_socket tcp_socket::accept() const {
