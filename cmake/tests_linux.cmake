@@ -15,3 +15,10 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release")
                      "$<FILTER:$<TARGET_OBJECTS:zem_objects>,INCLUDE,_avx2?\\.cpp>")
     set_tests_properties(library.shape PROPERTIES LABELS system)
 endif()
+
+# Giving a file to another user takes root outside a user namespace, so these run outside the private network. They
+# touch files alone; without root they skip what needs it.
+add_test(NAME trusted_file_on_disk.outside_the_namespace
+         COMMAND ${CMAKE_COMMAND} -E env ZEM_PRIVATE_NET=none $<TARGET_FILE:platform_test>
+                 --gtest_filter=trusted_file_on_disk.*)
+set_tests_properties(trusted_file_on_disk.outside_the_namespace PROPERTIES LABELS platform TIMEOUT 60)
