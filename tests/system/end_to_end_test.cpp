@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <cmath>
 #include <list>
 
@@ -196,11 +197,16 @@ TEST_F(end_to_end, destroy_is_safe_while_routes_change_and_texts_are_sent) {
     const app_router router = make_router("router");
     const found_source targets[] = {source, find_source("second"), {"nobody (nothing)", ""}, {}};
     const found_source routed = find_source("router");
+    std::atomic<int> rounds_begun = 0, rounds_heard = 0;
     const std::jthread switching([&](const std::stop_token& stop) {
         for (size_t turn = 0; !stop.stop_requested(); ++turn) {
             const ZEMlib_source target = targets[turn % std::size(targets)].record();
             ZEMlib_routing_change(router.get(), &target);
-            for (size_t i = 0; i < turn % 7; ++i) {
+            // A new route delivers only once its own connection is made, which on a slow system takes longer than
+            // these few milliseconds. So the longest stay on a sender lasts until the receiver that waits has heard it.
+            const bool holds = turn % std::size(targets) < 2 && turn % 7 == 6;
+            const int awaited = holds ? rounds_begun.load() : 0;
+            for (size_t i = 0; i < turn % 7 || (rounds_heard < awaited && !stop.stop_requested()); ++i) {
                 send_silence(sender);
                 send_silence(second);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -209,11 +215,13 @@ TEST_F(end_to_end, destroy_is_safe_while_routes_change_and_texts_are_sent) {
     });
     for (int round = 0; round < 30; ++round) {
         const app_receiver receiver({routed.name, routed.address});
+        ++rounds_begun;
         ASSERT_TRUE(eventually([&] {
             const ZEMlib_tally tally{round % 2 == 0, true};
             ZEMlib_recv_set_tally(receiver, &tally);
             return static_cast<bool>(receiver.audio(1));
         })) << round;
+        ++rounds_heard;
     }
 }
 
