@@ -1,4 +1,5 @@
 // Judging real files by their owners and modes, and those of the folders above them.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -42,7 +43,7 @@ TEST_F(trusted_file_on_disk, names_what_others_could_write) {
     const struct {
         const char* entry;
         int mode;
-    } cases[] = {{"inner/plugin.so", 0664}, {"inner/plugin.so", 0646}, {"inner", 0775}, {"inner", 0757}, {"", 0777}};
+    } cases[] = {{"inner/plugin.so", 0646}, {"inner/plugin.so", 0666}, {"inner", 0757}, {"", 0777}};
     for (const auto& [entry, mode] : cases) {
         const fs::perms before = fs::status(path(entry)).permissions();
         set_mode(path(entry), mode);
@@ -78,6 +79,22 @@ TEST_F(trusted_file_on_disk, has_nothing_to_say_of_what_is_not_there) {
         EXPECT_EQ(checked.doubt, "") << missing;
     }
     fs::current_path(before);
+}
+
+TEST_F(trusted_file_on_disk, lets_a_private_group_write_but_not_nogroup) {
+    // What the test makes has the process's group. Root's is root's alone, on the systems that the tests run on and in
+    // a namespace that maps root.
+    if (getegid() != 0) GTEST_SKIP() << "needs the group of root, whose only member it is";
+    set_mode(path("inner"), 0775);
+    set_mode(path("inner/plugin.so"), 0664);
+    EXPECT_EQ(check_trust(path("link/plugin.so")).doubt, "");
+
+    // Its members are the users whose primary group it is, such as nobody.
+    const group* nogroup = getgrnam("nogroup");
+    if (!nogroup || geteuid() != 0 || chown(path("inner").c_str(), -1, nogroup->gr_gid) != 0) {
+        GTEST_SKIP() << "needs root outside a user namespace, and the group nogroup";
+    }
+    EXPECT_EQ(check_trust(path("link/plugin.so")).doubt, open_to_others("inner"));
 }
 
 TEST_F(trusted_file_on_disk, refuses_what_another_user_owns) {
