@@ -8,7 +8,7 @@
 namespace Vellumcore::ZEM::plugins {
 
 ZEM_plugin_interface_v1* load_plugin(const std::string& path) {
-    const platform::trusted_file file = platform::check_trust(std::u8string(path.begin(), path.end()));
+    const platform::trusted_file file = platform::check_library_trust(std::u8string(path.begin(), path.end()));
     if (!file.doubt.empty()) log_line(log_tag_plugins, L"Plug-in not loaded: %hs", file.doubt.c_str());
     if (file.path.empty()) return nullptr;
     const std::u8string checked = file.path.u8string();

@@ -52,10 +52,16 @@ TEST(plugin_loader, loads_only_libraries_that_nobody_else_can_change) {
     const std::filesystem::path original = test::module_path("test_plugin");
     const std::filesystem::path trusted = folder.path() / ("trusted" + original.extension().string());
     const std::filesystem::path open = folder.path() / ("open" + original.extension().string());
+    // A library's folder is where the system looks first for what the library needs.
+    const std::filesystem::path in_open_folder = folder.path() / "open" / trusted.filename();
     std::filesystem::copy_file(original, trusted);
     std::filesystem::copy_file(original, open);
+    std::filesystem::create_directory(in_open_folder.parent_path());
+    std::filesystem::copy_file(original, in_open_folder);
     test::let_everybody_write(open);
+    test::let_everybody_write(in_open_folder.parent_path());
     EXPECT_EQ(load_plugin(open.string()), nullptr);
+    EXPECT_EQ(load_plugin(in_open_folder.string()), nullptr);
     EXPECT_NE(load_plugin(trusted.string()), nullptr);
 }
 

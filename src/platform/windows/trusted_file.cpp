@@ -1,6 +1,8 @@
-// Who could have changed a file on Windows: its owner, and what its access list allows to whom.
+// Who could have changed a file on Windows, or the folder of a library: its owner, and what its access list allows
+// to whom.
 #include "platform/trusted_file.h"
 
+#include <optional>
 #include <vector>
 
 #include "platform/windows/system.h"
@@ -13,6 +15,8 @@ namespace {
 
 static_assert(changing_rights == (FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
                                   WRITE_OWNER | MAXIMUM_ALLOWED | GENERIC_ALL | GENERIC_WRITE));
+static_assert(folder_changing_rights == (FILE_ADD_FILE | FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER |
+                                         MAXIMUM_ALLOWED | GENERIC_ALL | GENERIC_WRITE));
 
 template <class Resource>
 using local_memory = std::unique_ptr<Resource, decltype(&LocalFree)>;
@@ -52,11 +56,9 @@ std::vector<access_grant> grants_of(ACL* list, const std::string& user) {
     return grants;
 }
 
-}  // namespace
-
-trusted_file check_trust(const std::filesystem::path& file) {
-    if (!file.is_absolute()) return {};
-    const std::wstring name = std::filesystem::path(file).make_preferred().wstring();
+// What keeps the entry from passing, after its path; empty when nothing does, and nothing when there is no such entry.
+std::optional<std::string> doubt_of(const std::filesystem::path& entry, uint32_t rights) {
+    const std::wstring name = std::filesystem::path(entry).make_preferred().wstring();
     PSID owner = nullptr;
     ACL* list = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -64,15 +66,30 @@ trusted_file check_trust(const std::filesystem::path& file) {
         GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
                               &owner, nullptr, &list, nullptr, &descriptor);
     if (result == ERROR_FILE_NOT_FOUND || result == ERROR_PATH_NOT_FOUND) return {};
-    const std::u8string text = file.u8string();
+    const std::u8string text = entry.u8string();
     std::string shown(text.begin(), text.end());
-    if (result != ERROR_SUCCESS) return {{}, shown + " cannot be examined"};
+    if (result != ERROR_SUCCESS) return shown + " cannot be examined";
     const local_memory<void> held(descriptor, LocalFree);
     const std::string user = process_user_id();
-    if (std::string doubt = windows_doubt(account_of(id_text(owner), user), grants_of(list, user)); !doubt.empty()) {
-        return {{}, shown + ' ' + doubt};
-    }
+    std::string doubt = windows_doubt(account_of(id_text(owner), user), grants_of(list, user), rights);
+    return doubt.empty() ? doubt : shown + ' ' + doubt;
+}
+
+}  // namespace
+
+trusted_file check_trust(const std::filesystem::path& file) {
+    if (!file.is_absolute()) return {};
+    std::optional<std::string> doubt = doubt_of(file, changing_rights);
+    if (!doubt || !doubt->empty()) return {{}, doubt.value_or("")};
     return {file, {}};
+}
+
+trusted_file check_library_trust(const std::filesystem::path& file) {
+    trusted_file checked = check_trust(file);
+    if (checked.path.empty()) return checked;
+    std::optional<std::string> doubt = doubt_of(file.parent_path(), folder_changing_rights);
+    if (!doubt || !doubt->empty()) return {{}, doubt.value_or("")};
+    return checked;
 }
 
 }  // namespace Vellumcore::ZEM::platform
