@@ -1,15 +1,13 @@
 #include "support/places.h"
 
 #include <fstream>
+#include <mutex>
 #include <random>
 
 namespace Vellumcore::ZEM::test {
 
 std::string program_path(const std::string& name) {
     return BUILD_FOLDER "/tests/" + name + PROGRAM_SUFFIX;
-}
-std::string module_path(const std::string& name) {
-    return BUILD_FOLDER "/tests/" + name + MODULE_SUFFIX;
 }
 std::string library_path() {
     return LIBRARY_FILE;
@@ -29,6 +27,23 @@ constexpr fs::perms file_permissions =
     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
 
 }  // namespace
+
+std::string module_path(const std::string& name) {
+    // The library loads a plug-in only from where nobody else can change it, which the checkout and its build folder
+    // need not be: they may be another user's, or open to their group. So each process loads copies of its own, made
+    // on first use, and always the same copy, since a library is loaded once by its path.
+    static const temporary_folder copies;
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    const std::string file = name + MODULE_SUFFIX;
+    const fs::path copy = copies.path() / file;
+    const fs::path original = BUILD_FOLDER "/tests/" + file;
+    if (!fs::exists(copy) && fs::exists(original)) {
+        fs::copy_file(original, copy);
+        fs::permissions(copy, folder_permissions);
+    }
+    return copy.string();
+}
 
 temporary_folder::temporary_folder() {
     do {

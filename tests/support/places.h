@@ -6,8 +6,11 @@
 
 namespace Vellumcore::ZEM::test {
 
-// What the build made of tests/programs/NAME.cpp and of tests/modules/NAME.cpp.
+// What the build made of tests/programs/NAME.cpp.
 std::string program_path(const std::string& name);
+// A copy of what the build made of tests/modules/NAME.cpp, in a folder that only this process's user may change, as
+// the library asks of a plug-in. It is the same copy for the whole process, and lasts as long. A module that the build
+// did not make is not there.
 std::string module_path(const std::string& name);
 // The library that ships.
 std::string library_path();
