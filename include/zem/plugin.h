@@ -32,17 +32,22 @@
 // fails is skipped, with one log line (tag "ZEMP") that says why.
 //
 // - Linux: the file, the library and every folder above each of them are owned by root or by the process's user, and
-//   writable by neither group nor others. A folder with the sticky bit, such as /tmp, may be writable by others; what
-//   lies in it must still pass. The library is loaded by its path without links. So an administrator installs as root:
+//   writable by nobody else. A folder with the sticky bit, such as /tmp, may be writable by others; what lies in it
+//   must still pass. The group may write only when the owner is its one member, whether as the users whose primary
+//   group it is or as those that it lists, like the private group that most systems give each user. The library is
+//   loaded by its path without links. So an administrator installs as root:
 //       install -d -m 755 "$AllUsersProfile/Quorix/ZEM" /opt/example
 //       install -m 644 zem-plugins.v1.json "$AllUsersProfile/Quorix/ZEM/"
 //       install -m 755 example_plugin.so /opt/example/
 // - Windows: the file and the library are owned by SYSTEM, Administrators, TrustedInstaller or the process's user,
 //   and their access lists let nobody else write, delete, or change their permissions or owner: Users, Authenticated
-//   Users and Everyone may only read and run them. An administrator installs from an elevated prompt, which makes
-//   Administrators the owner; what %ProgramData% hands down to files allows users no more. A file that an ordinary user
-//   wrote there is that user's own, and every other user's processes skip it. An empty AllUsersProfile means no
-//   plug-ins.
+//   Users and Everyone may only read and run them. Each library's own folder, where Windows looks first for the
+//   libraries that it needs, is owned as they are and lets nobody else add a file, delete one, or change its
+//   permissions or owner; adding a folder is allowed. An administrator installs from an elevated prompt, which makes
+//   Administrators the owner; what %ProgramData% hands down to files allows users no more, but a folder made there
+//   lets users add files, so libraries go elsewhere, such as under Program Files, or in a folder whose access list is
+//   narrowed. A plug-in file that an ordinary user wrote under %ProgramData% is that user's own, and every other
+//   user's processes skip it. An empty AllUsersProfile means no plug-ins.
 //
 // Rules for every plug-in
 // -----------------------
