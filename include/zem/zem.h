@@ -245,8 +245,9 @@ void ZEMlib_send_send_video_async_v2(ZEMlib_send_handle sender, const ZEMlib_vid
 void ZEMlib_send_send_video_async(ZEMlib_send_handle sender, const ZEMlib_video_frame* frame);
 
 /* Samples travel as 16 bits, scaled to the peak of their channel in this buffer. One that is not a number becomes 0,
- * and an infinite one that peak. A buffer with no data, a negative count, a rate of 0 or less, or over 256 MiB is
- * ignored; one of no samples or no channels goes out empty. */
+ * and an infinite one that peak. A buffer with no data, a negative count, a rate of 0 or less, or over 256 MiB, or
+ * with more samples than one channel of 256 MiB would hold, is ignored; one of no samples or no channels goes out
+ * empty. */
 void ZEMlib_send_send_audio_v2(ZEMlib_send_handle sender, const ZEMlib_audio_frame_v2* frame);
 void ZEMlib_send_send_audio(ZEMlib_send_handle sender, const ZEMlib_audio_frame* frame);
 

@@ -64,8 +64,9 @@ void write_samples(const recv_audio_info& info, const audio_view& audio, void* d
 }  // namespace
 
 bool audio_fits(const recv_audio_info& info) {
-    return info.channels >= 0 && info.samples >= 0 &&
-           int64_t{info.channels} * info.samples <= int64_t{limits::message_bytes / sizeof(float)};
+    constexpr int64_t most = limits::audio_samples;
+    return info.channels >= 0 && info.samples >= 0 && info.samples <= most &&
+           int64_t{info.channels} * info.samples <= most;
 }
 
 bool is_whole_audio_payload(const recv_audio_info& info, std::span<const uint8_t> payload) {

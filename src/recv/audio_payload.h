@@ -16,7 +16,8 @@ constexpr uint32_t fourcc_scaled_samples = make_fourcc("fowt");
 constexpr uint32_t fourcc_planar_float = make_fourcc("FLTp");
 constexpr uint32_t fourcc_planar_16s = make_fourcc("PCMp");
 
-// Whether the counts are not negative, and as floats the samples stay within the limit. Audio may be empty.
+// Whether the counts are not negative, and as floats the samples stay within the limit, both all the channels together
+// and one channel alone. Audio may be empty.
 bool audio_fits(const recv_audio_info& info);
 
 // Whether the audio fits, and the payload is of a known kind and holds all of it.

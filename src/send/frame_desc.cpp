@@ -44,9 +44,9 @@ video_frame_desc video_frame_desc::field(field_kind which) const {
 
 bool is_sendable_audio(int32_t channels, int32_t samples, int32_t sample_rate) {
     if (channels < 0 || samples < 0 || sample_rate <= 0) return false;
+    if (static_cast<uint64_t>(samples) > limits::audio_samples) return false;
     // A channel takes its peak even where it has no samples.
-    return static_cast<uint64_t>(channels) * static_cast<uint64_t>(std::max(samples, 1)) <=
-           limits::message_bytes / sizeof(float);
+    return static_cast<uint64_t>(channels) * static_cast<uint64_t>(std::max(samples, 1)) <= limits::audio_samples;
 }
 
 std::string_view sendable_text(const char* text) {

@@ -70,6 +70,9 @@ TEST(audio_payload, counts_must_fit_the_payload_and_the_limit) {
     EXPECT_FALSE(is_whole(fourcc_scaled_samples, 3, 1, zeros));
     EXPECT_TRUE(is_whole(fourcc_scaled_samples, 2, 1 << 25, zeros));
     EXPECT_FALSE(is_whole(fourcc_scaled_samples, 2, (1 << 25) + 1, zeros));
+    EXPECT_TRUE(is_whole(fourcc_plain_samples, 0, 1 << 26, {}));
+    EXPECT_FALSE(is_whole(fourcc_plain_samples, 0, (1 << 26) + 1, {}));
+    EXPECT_FALSE(is_whole(fourcc_scaled_samples, 0, INT32_MAX, {}));
 }
 
 }  // namespace

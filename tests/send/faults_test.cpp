@@ -102,6 +102,10 @@ TEST_F(sending, audio_with_bad_counts_is_ignored_and_empty_audio_goes_out) {
                  {48000, -1, -1, false},
                  {48000, 1, 0, true},
                  {48000, 65536, 65536, false},
+                 // At this rate the most samples last 31 ms, little enough to be in flight to a receiver.
+                 {INT32_MAX, 0, 1 << 26, true},
+                 {INT32_MAX, 0, (1 << 26) + 1, false},
+                 {48000, 0, INT32_MAX, false},
                  {48000, 1, INT32_MAX, false},
                  {48000, INT32_MAX, 0, false}};
     std::vector<byte_string> expected;

@@ -233,6 +233,8 @@ TEST(hostile_sender, senseless_frames_are_dropped_and_the_stream_goes_on) {
             connection.send(audio_bytes({fourcc, count, count, 48000, 0}, byte_string(16)));
         }
     }
+    // No channels, and more samples than one channel of floats may hold.
+    connection.send(audio_bytes({make_fourcc("sowt"), (1 << 26) + 1, 0, 48000, 0}, {}));
     connection.send(wire_frame(1, 9, random_bytes(5), random_bytes(70'000)));
     connection.send_text("<zem_failover name=");
     connection.send(sound.bytes());
