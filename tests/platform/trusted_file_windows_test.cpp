@@ -11,10 +11,15 @@
 namespace Vellumcore::ZEM::platform {
 namespace {
 
-TEST(trusted_file_on_disk, passes_the_users_files_until_everybody_may_write_them) {
+class trusted_file_on_disk : public testing::Test {
+protected:
+    void SetUp() override { place.write("inner/plugin.dll", "code"); }
+
     const test::temporary_folder place;
-    place.write("inner/plugin.dll", "code");
     const std::filesystem::path file = place.path() / "inner/plugin.dll";
+};
+
+TEST_F(trusted_file_on_disk, passes_the_users_files_until_everybody_may_write_them) {
     EXPECT_EQ(check_trust(file).doubt, "");
     EXPECT_EQ(check_trust(file).path, file);
 
@@ -24,10 +29,7 @@ TEST(trusted_file_on_disk, passes_the_users_files_until_everybody_may_write_them
     EXPECT_EQ(checked.doubt, file.string() + " may be changed by other users");
 }
 
-TEST(trusted_file_on_disk, passes_a_library_only_in_a_folder_where_nobody_else_may_add_a_file) {
-    const test::temporary_folder place;
-    place.write("inner/plugin.dll", "code");
-    const std::filesystem::path file = place.path() / "inner/plugin.dll";
+TEST_F(trusted_file_on_disk, passes_a_library_only_in_a_folder_where_nobody_else_may_add_a_file) {
     EXPECT_EQ(check_library_trust(file).doubt, "");
     EXPECT_EQ(check_library_trust(file).path, file);
 
@@ -41,8 +43,7 @@ TEST(trusted_file_on_disk, passes_a_library_only_in_a_folder_where_nobody_else_m
     EXPECT_EQ(check_library_trust(place.path() / "inner/deeper/plugin.dll").doubt, "");
 }
 
-TEST(trusted_file_on_disk, has_nothing_to_say_of_what_is_not_there) {
-    const test::temporary_folder place;
+TEST_F(trusted_file_on_disk, has_nothing_to_say_of_what_is_not_there) {
     for (const std::filesystem::path& missing : {place.path() / "missing.dll", place.path() / "missing/plugin.dll",
                                                  std::filesystem::path("plugin.dll"), std::filesystem::path()}) {
         for (const trusted_file& checked : {check_trust(missing), check_library_trust(missing)}) {
