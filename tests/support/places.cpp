@@ -40,6 +40,7 @@ std::string module_path(const std::string& name) {
     const fs::path original = BUILD_FOLDER "/tests/" + file;
     if (!fs::exists(copy) && fs::exists(original)) {
         fs::copy_file(original, copy);
+        // A module is run as a folder is entered, so it takes a folder's bits.
         fs::permissions(copy, folder_permissions);
     }
     return copy.string();
