@@ -8,8 +8,10 @@
 #include "core/limits.h"
 #include "core/log.h"
 #include "core/wall_clock.h"
+#include "discovery/announcement.h"
 #include "discovery/groups.h"
 #include "platform/clock.h"
+#include "platform/computer_name.h"
 #include "platform/settings.h"
 #include "send/control_texts.h"
 
@@ -30,10 +32,20 @@ std::string groups_from(const device_send_settings& settings) {
     return groups.empty() ? default_group : groups;
 }
 
-std::unique_ptr<platform::name_reservation> reserve_name(const std::string& name) {
-    auto reservation = std::make_unique<platform::name_reservation>("QRX_ZEM_send_" + name);
+std::unique_ptr<platform::name_reservation> reserve(const std::string& name) {
+    auto reservation = std::make_unique<platform::name_reservation>(name);
     if (reservation->was_taken()) throw std::runtime_error("the name is in use");
     return reservation;
+}
+
+// Other processes look for the whole name under this one.
+std::unique_ptr<platform::name_reservation> reserve_name(const std::string& name) {
+    return reserve("QRX_ZEM_send_" + name);
+}
+
+// Finders tell sources apart by the name that they are published under, which holds only the start of a long name.
+std::unique_ptr<platform::name_reservation> reserve_published_name(const std::string& name) {
+    return reserve("QRX_ZEM_published_" + make_instance_name(platform::computer_name(), name).front());
 }
 
 std::shared_ptr<msg> make_source_text(const std::optional<std::string>& text, int64_t timecode) {
@@ -46,6 +58,7 @@ device_send::device_send(const device_send_settings& settings, const user_metada
                          frames_listener listener)
     : on_demand_(settings.on_demand != 0),
       name_reservation_(reserve_name(name_from(settings))),
+      published_name_reservation_(reserve_published_name(name_from(settings))),
       clock_(wall_clock_now() + platform::local_time_offset(), steady_clock::now()),
       video_pacer_(settings.pace_video != 0),
       audio_pacer_(settings.pace_audio != 0),

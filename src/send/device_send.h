@@ -24,7 +24,8 @@ namespace Vellumcore::ZEM {
 // Any thread may call it, and several at once.
 class device_send final : public zem_send::i_zem_send {
 public:
-    // Throws when the name is in use on this machine, or when no port, thread or memory can be had.
+    // Throws when another sender of this machine has the name, or is published under the same name (which holds only
+    // the start of a long one), or when no port, thread or memory can be had.
     device_send(const device_send_settings& settings, const user_metadata_handler& on_user_metadata,
                 frames_listener listener = {});
     ~device_send() override;
@@ -66,9 +67,10 @@ private:
     bool are_coders_behind() const;
 
     // Each of these uses only those above it, so destruction stops the coders first, then the plug-ins, then the
-    // server, and gives up the name last.
+    // server, and gives up the names last.
     const bool on_demand_;
     const std::unique_ptr<platform::name_reservation> name_reservation_;
+    const std::unique_ptr<platform::name_reservation> published_name_reservation_;
     send_clock clock_;
     pacer video_pacer_;
     pacer audio_pacer_;
