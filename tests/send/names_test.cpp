@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/computer_name.h"
+#include "recv/source_address.h"
 #include "send/scripted_peer.h"
 #include "support/application.h"
 #include "support/places.h"
@@ -43,16 +44,10 @@ std::map<std::string, std::string> listing_of(const std::vector<std::string>& ex
     return {};
 }
 
-platform::ipv4_endpoint endpoint_of(const std::string& address) {
-    const size_t colon = address.rfind(':');
-    return {platform::parse_address(address.substr(0, colon)).value_or(0),
-            static_cast<uint16_t>(std::stoi(address.substr(colon + 1)))};
-}
-
 struct name_case {
     std::string first;
     std::string second;
-    // What finders show of each, when the second is let be made at all.
+    // What finders show of each. Empty for a second that is refused.
     std::string first_shown;
     std::string second_shown;
 };
@@ -61,14 +56,14 @@ TEST(source_names, a_second_sender_is_refused_when_finders_would_show_the_same_n
     const size_t whole = room();
     // Each case has a letter of its own, so that no two cases are alike.
     const auto filler = [](char letter, size_t size) { return std::string(size, letter); };
-    const std::string a = filler('a', whole), d = filler('d', whole - 1), e = filler('e', whole - 3),
-                      f = filler('f', whole - 2);
+    const std::string a = filler('a', whole), b = filler('b', whole), c = filler('c', whole),
+                      d = filler('d', whole - 1), e = filler('e', whole - 3), f = filler('f', whole - 2);
     const name_case cases[] = {
         {"Cam 1", "Cam 2", "Cam 1", "Cam 2"},
         {"Cam:3", "Cam*3", "Cam 3", ""},
         {a + "1", a + "2", a, ""},
-        {filler('b', whole), filler('b', whole) + "1", filler('b', whole), ""},
-        {filler('c', whole) + "1", filler('c', whole), filler('c', whole), ""},
+        {b, b + "1", b, ""},
+        {c + "1", c, c, ""},
         {d + "1 and more", d + "2 and more", d + "1", d + "2"},
         // U+1F3A5 and U+1F3A6 take four bytes each, and the cut falls on the last of them.
         {e + "\xF0\x9F\x8E\xA5", e + "\xF0\x9F\x8E\xA6", e, ""},
@@ -106,7 +101,9 @@ TEST(source_names, a_second_sender_is_refused_when_finders_would_show_the_same_n
     for (const auto& [name, sender] : expected) {
         if (!listed.contains(name)) continue;
         SCOPED_TRACE(name);
-        peers.push_back(std::make_unique<scripted_peer>(peer_options{.sender = endpoint_of(listed.at(name))}));
+        const auto endpoint = Receive::parse_host_port(listed.at(name));
+        ASSERT_TRUE(endpoint);
+        peers.push_back(std::make_unique<scripted_peer>(peer_options{.sender = *endpoint}));
         EXPECT_EQ(ZEMlib_send_get_no_connections(sender, patience_ms), 1);
     }
 
