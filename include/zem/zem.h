@@ -228,8 +228,8 @@ typedef struct ZEMlib_send_settings {
 } ZEMlib_send_settings;
 
 /* Publishes a source. Null on failure, such as a name that is in use on this machine. MACHINE is the computer's name
- * up to 15 bytes, and "MACHINE (name)" holds at most 63 bytes: a longer name is cut between two characters to fit,
- * and two names that are alike once cut count as one. */
+ * up to 15 bytes, and "MACHINE (name)" holds at most 63 bytes: a longer name is cut between two characters to fit.
+ * Two names that are alike once cut, or that differ only in the case of the letters A to Z, count as one. */
 ZEMlib_send_handle ZEMlib_send_create(const ZEMlib_send_settings* settings);
 /* Waits for an asynchronous frame to be coded, says goodbye to the receivers and withdraws the source. What has not
  * gone out by then is dropped; a receiver that has stopped reading delays this by about a second. */

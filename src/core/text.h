@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace Vellumcore::ZEM {
@@ -14,6 +15,13 @@ constexpr uint8_t ascii_lower(char c) {
 
 inline bool equals_ignoring_case(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, {}, ascii_lower, ascii_lower);
+}
+
+// Two texts are equal ignoring case exactly when these forms of them are equal.
+inline std::string folded_case(std::string_view text) {
+    std::string folded(text.size(), '\0');
+    std::ranges::transform(text, folded.begin(), [](char c) { return static_cast<char>(ascii_lower(c)); });
+    return folded;
 }
 
 // Bytes above 127 come after all others.

@@ -7,6 +7,7 @@
 #include "core/c_interface.h"
 #include "core/limits.h"
 #include "core/log.h"
+#include "core/text.h"
 #include "core/wall_clock.h"
 #include "discovery/announcement.h"
 #include "discovery/groups.h"
@@ -43,9 +44,10 @@ std::unique_ptr<platform::name_reservation> reserve_name(const std::string& name
     return reserve("QRX_ZEM_send_" + name);
 }
 
-// Finders tell sources apart by the name that they are published under, which holds only the start of a long name.
+// Finders tell sources apart by the name that they are published under, which holds only the start of a long name,
+// and they take no account of the case of A to Z there. Neither does the claim, though names of claims keep their case.
 std::unique_ptr<platform::name_reservation> reserve_published_name(const std::string& name) {
-    return reserve("QRX_ZEM_published_" + make_instance_name(platform::computer_name(), name).front());
+    return reserve("QRX_ZEM_published_" + folded_case(make_instance_name(platform::computer_name(), name).front()));
 }
 
 std::shared_ptr<msg> make_source_text(const std::optional<std::string>& text, int64_t timecode) {

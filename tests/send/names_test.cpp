@@ -57,9 +57,15 @@ TEST(source_names, a_second_sender_is_refused_when_finders_would_show_the_same_n
     // Each case has a letter of its own, so that no two cases are alike.
     const auto filler = [](char letter, size_t size) { return std::string(size, letter); };
     const std::string a = filler('a', whole), b = filler('b', whole), c = filler('c', whole),
-                      d = filler('d', whole - 1), e = filler('e', whole - 3), f = filler('f', whole - 2);
+                      d = filler('d', whole - 1), e = filler('e', whole - 3), f = filler('f', whole - 2),
+                      g = filler('g', whole), upper_g = filler('G', whole);
     const name_case cases[] = {
         {"Cam 1", "Cam 2", "Cam 1", "Cam 2"},
+        // Finders fold the case of A to Z alone.
+        {"cam", "CAM", "cam", ""},
+        {"Deck 1", "deck 1", "Deck 1", ""},
+        {g + "1", upper_g + "2", g, ""},
+        {"caf\xC3\xA9", "CAF\xC3\x89", "caf\xC3\xA9", "CAF\xC3\x89"},
         {"Cam:3", "Cam*3", "Cam 3", ""},
         {a + "1", a + "2", a, ""},
         {b, b + "1", b, ""},
@@ -90,7 +96,7 @@ TEST(source_names, a_second_sender_is_refused_when_finders_would_show_the_same_n
     }
 
     // A router is a sender, as far as names go.
-    EXPECT_EQ(make_router((a + "3").c_str()), nullptr);
+    for (const std::string& name : {a + "3", std::string("CAM 1")}) EXPECT_EQ(make_router(name.c_str()), nullptr);
 
     // Every sender is listed, at an address where it alone is reached.
     std::vector<std::string> expected_names;
@@ -115,11 +121,15 @@ TEST(source_names, a_second_sender_is_refused_when_finders_would_show_the_same_n
 
 TEST(source_names, two_processes_are_held_apart_by_the_name_that_finders_show) {
     const std::string start(room(), 'p');
-    child_process first({program_path("send_cards"), start + "1", "32", ""});
-    ASSERT_FALSE(find_source(start).name.empty());
-    child_process second({program_path("send_cards"), start + "2", "32", ""});
-    EXPECT_EQ(second.wait(), 1);
-    EXPECT_EQ(first.wait(std::chrono::milliseconds(0)), std::nullopt);
+    const name_case cases[] = {{start + "1", start + "2", start, ""}, {"Proc cam", "PROC CAM", "Proc cam", ""}};
+    for (const name_case& names : cases) {
+        SCOPED_TRACE(names.second);
+        child_process first({program_path("send_cards"), names.first, "32", ""});
+        ASSERT_FALSE(find_source(names.first_shown).name.empty());
+        child_process second({program_path("send_cards"), names.second, "32", ""});
+        EXPECT_EQ(second.wait(), 1);
+        EXPECT_EQ(first.wait(std::chrono::milliseconds(0)), std::nullopt);
+    }
 }
 
 }  // namespace
